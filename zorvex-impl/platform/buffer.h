@@ -1,0 +1,88 @@
+// An immutable token buffer and cursors into it. A cursor is two pointers:
+// where it stands and the End entry of the group it is confined to (its
+// scope). Copying a cursor is a fork. Looking at a leaf token steps into
+// invisible (None-delimited) groups transparently, and a cursor never rests on
+// the End entry of a group it entered that way, so macro-produced invisible
+// groups vanish for every rule that asks for an identifier, punctuation,
+// literal or lifetime, and stay visible to rules that ask for a group.
+#pragma once
+
+#include <optional>
+
+#include "token.h"
+
+namespace zx {
+
+// Owns the entries, ending in a sentinel End whose close span is `end_span`.
+struct TokenBuffer {
+  std::vector<Token> entries;
+};
+TokenBuffer make_buffer(TokenStream stream, Span end_span = Span::call_site());
+
+class Cursor {
+ public:
+  Cursor() = default;
+  static Cursor begin(const TokenBuffer& buffer);
+  // A cursor at the first entry inside the group at `group`, confined to it.
+  static Cursor inside(const Token* group);
+
+  bool eof() const { return ptr_ == scope_; }
+  const Token* ptr() const { return ptr_; }
+  const Token* scope() const { return scope_; }
+  const Token& entry() const { return *ptr_; }
+
+  struct Leaf;
+  struct Lifetime;
+  struct Group;
+
+  std::optional<Leaf> ident() const;
+  std::optional<Leaf> punct() const;
+  std::optional<Leaf> literal() const;
+  std::optional<Lifetime> lifetime() const;
+  // A group with the given delimiter; None-delimited groups are only found
+  // by asking for Delimiter::None.
+  std::optional<Group> group(Delimiter delimiter) const;
+  std::optional<Group> any_group() const;
+  // The whole token tree here (a group counts as one), without stepping into
+  // invisible groups.
+  std::optional<Leaf> token_tree() const;
+
+  // The span of the token here; at the end, the enclosing closing delimiter.
+  Span span() const;
+  // The span of the token tree before this position in the same group, if any.
+  std::optional<Span> prev_span() const;
+
+  friend bool operator==(const Cursor& a, const Cursor& b) { return a.ptr_ == b.ptr_; }
+  // Cursors into one buffer are ordered by position.
+  friend bool operator<(const Cursor& a, const Cursor& b) { return a.ptr_ < b.ptr_; }
+
+ private:
+  Cursor(const Token* ptr, const Token* scope);
+  Cursor ignore_none() const;
+  Cursor bump() const;
+
+  const Token* ptr_ = nullptr;
+  const Token* scope_ = nullptr;
+};
+
+struct Cursor::Leaf {
+  const Token* token;
+  Cursor next;
+};
+struct Cursor::Lifetime {
+  const Token* apostrophe;
+  const Token* ident;
+  Cursor next;
+};
+struct Cursor::Group {
+  const Token* token;
+  Cursor inside;
+  Cursor next;
+};
+
+// Tokens between two positions of one buffer, `begin` not after `end`, as
+// whole token trees; an end that falls inside an invisible group collects
+// that group's tokens up to it.
+TokenStream collect(Cursor begin, Cursor end);
+
+}  // namespace zx

@@ -1,0 +1,28 @@
+// Reading literal tokens: their kind, suffix and value, from the exact
+// source text that literal tokens keep.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+#include "token.h"
+
+namespace zx {
+
+enum class LiteralKind : uint8_t { Str, ByteStr, CStr, Char, Byte, Int, Float, Invalid };
+
+LiteralKind literal_kind(const Token& literal);
+// The suffix of a numeric literal (`u8` of `0u8`, `f32` of `1.5f32`), or "".
+std::string_view literal_suffix(const Token& literal);
+// The value of a string literal, plain or raw, escapes resolved.
+Result<std::string> str_value(const Token& literal);
+// An integer literal without suffix whose value fits u32 ("expected
+// unsuffixed integer"; "integer too large for a tuple index").
+Result<uint32_t> parse_tuple_index(const Token& literal);
+// A plain decimal run of digits as u32, if it fits.
+std::optional<uint32_t> parse_u32(std::string_view digits);
+
+}  // namespace zx

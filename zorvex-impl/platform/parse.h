@@ -1,0 +1,98 @@
+// The parse stream: a cursor with the parser's vocabulary of peeks, consumes
+// and errors. Forking is copying; `advance_to` commits a fork. Errors at the
+// end of the stream say "unexpected end of input, ..." and point at the
+// closing delimiter of the enclosing group (the call site at top level).
+// A Lookahead collects the names of what it tried and writes the
+// "expected ..." message from them, so messages stay consistent.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "buffer.h"
+#include "result.h"
+
+namespace zx {
+
+// The words the identifier rule rejects (52 of them, `_` included).
+bool is_reserved_word(std::string_view text);
+
+class ParseStream {
+ public:
+  explicit ParseStream(Cursor cursor) : cur_(cursor) {}
+
+  Cursor cursor() const { return cur_; }
+  void advance_to(const ParseStream& fork) { cur_ = fork.cur_; }
+  void set_cursor(Cursor c) { cur_ = c; }
+  bool is_empty() const { return cur_.eof(); }
+
+  // Span of the next token, or of the enclosing closing delimiter at the end.
+  Span span() const { return cur_.span(); }
+  // An error at the next token ("unexpected end of input, " + text at the end).
+  Error error(std::string_view text) const;
+
+  // Peeks look at the next token (peek2/peek3: one or two further on).
+  bool peek_ident() const;                       // an identifier that is not reserved
+  bool peek_any_ident() const;                   // any identifier, keywords included
+  bool peek_keyword(std::string_view kw) const;  // an identifier with exactly this text
+  // Punctuation characters in order, every one but the last joint.
+  bool peek_punct(std::string_view chars) const;
+  bool peek_lifetime() const;
+  bool peek_literal() const;
+  bool peek_lit_str() const;
+  bool peek_group(Delimiter delimiter) const;
+  bool peek_any_group() const;  // parenthesis, brace or bracket (not None)
+
+  // Consumes one identifier that is not a reserved word ("expected identifier").
+  Result<const Token*> parse_ident();
+  // Consumes one identifier of any kind.
+  Result<const Token*> parse_any_ident();
+  // Consumes the word ("expected `kw`"); returns its span.
+  Result<Span> parse_keyword(std::string_view kw);
+  // Consumes the punctuation ("expected `::`"); returns the first one's span.
+  Result<Span> parse_punct(std::string_view chars);
+  Result<Cursor::Lifetime> parse_lifetime();
+  Result<const Token*> parse_literal();
+  Result<const Token*> parse_lit_str();  // "expected string literal"
+  Result<Cursor::Group> parse_group(Delimiter delimiter);
+  Result<Cursor::Group> parse_any_group();
+  // One whole token tree ("unexpected end of input, expected token tree").
+  Result<const Token*> parse_token_tree();
+
+ private:
+  Cursor cur_;
+};
+
+// ParseStream over the inside of a group.
+inline ParseStream parse_inside(const Cursor::Group& g) { return ParseStream(g.inside); }
+
+// Fails with "unexpected token" at the first token left over, if any.
+Status expect_end(const ParseStream& input);
+
+class Lookahead {
+ public:
+  explicit Lookahead(const ParseStream& input) : input_(input) {}
+
+  // Each records its display name when it does not match.
+  bool peek_keyword(std::string_view kw);  // "`kw`"
+  bool peek_punct(std::string_view chars);  // "`chars`"
+  bool peek_ident();                        // "identifier"
+  bool peek_lifetime();                     // "lifetime"
+  bool peek_literal();                      // "literal"
+  bool peek_lit_str();                      // "string literal"
+  bool peek_group(Delimiter delimiter);     // "parentheses", "curly braces", "square brackets"
+  // Records `name` when `matched` is false; returns `matched`.
+  bool peek(bool matched, std::string_view name);
+
+  // "expected X", "expected X or Y", "expected one of: X, Y, Z"; at the end of
+  // input prefixed by "unexpected end of input, "; with nothing tried,
+  // "unexpected token" / "unexpected end of input".
+  Error error() const;
+
+ private:
+  const ParseStream& input_;
+  std::vector<std::string> tried_;
+};
+
+}  // namespace zx

@@ -1,0 +1,92 @@
+// Reads a template in one left-to-right pass. Spacing follows the compiler's
+// rule for punctuation: a character is joint when the next character is
+// punctuation too (a lifetime's apostrophe is joint to its name, and nothing
+// is joint to an apostrophe). Group nesting uses an explicit stack.
+#include "quote.h"
+
+#include <vector>
+
+#include "result.h"
+
+namespace zx {
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
+bool is_punct(char c) {
+  switch (c) {
+    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/':
+    case '%': case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':':
+    case '#': case '?': case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+const Hole* find_hole(std::initializer_list<Hole> holes, std::string_view name) {
+  for (const Hole& h : holes)
+    if (h.name == name) return &h;
+  return nullptr;
+}
+
+}  // namespace
+
+void quote(TokenStream& out, Span span, std::string_view t, std::initializer_list<Hole> holes) {
+  std::vector<size_t> open;
+  size_t i = 0;
+  while (i < t.size()) {
+    char c = t[i];
+    if (is_space(c)) {
+      ++i;
+    } else if (c == '$') {
+      size_t j = i + 1;
+      while (j < t.size() && is_ident_char(t[j])) ++j;
+      const Hole* hole = find_hole(holes, t.substr(i + 1, j - i - 1));
+      ZX_ASSERT(hole != nullptr);
+      if (hole->stream) out.append(*hole->stream);
+      if (hole->token) out.tokens.push_back(*hole->token);
+      i = j;
+    } else if (is_ident_start(c)) {
+      size_t j = i;
+      while (j < t.size() && is_ident_char(t[j])) ++j;
+      if (t.substr(i, j - i) == "r" && j < t.size() && t[j] == '#') {
+        size_t k = j + 1;
+        while (k < t.size() && is_ident_char(t[k])) ++k;
+        j = k;
+      }
+      out.ident(t.substr(i, j - i), span);
+      i = j;
+    } else if (c >= '0' && c <= '9') {
+      size_t j = i;
+      while (j < t.size() && is_ident_char(t[j])) ++j;
+      out.literal(t.substr(i, j - i), span);
+      i = j;
+    } else if (c == '(' || c == '[' || c == '{') {
+      open.push_back(out.open(c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace,
+                              span));
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      ZX_ASSERT(!open.empty());
+      out.close(open.back());
+      open.pop_back();
+      ++i;
+    } else {
+      ZX_ASSERT(is_punct(c));
+      bool joint = i + 1 < t.size() && (c == '\'' ? is_ident_start(t[i + 1])
+                                                   : is_punct(t[i + 1]) && t[i + 1] != '\'');
+      out.punct(c, joint ? Spacing::Joint : Spacing::Alone, span);
+      ++i;
+    }
+  }
+  ZX_ASSERT(open.empty());
+}
+
+TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Hole> holes) {
+  TokenStream out;
+  quote(out, span, tmpl, holes);
+  return out;
+}
+
+}  // namespace zx

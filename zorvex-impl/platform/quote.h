@@ -1,0 +1,32 @@
+// Templates for generated code: Rust source text with named holes `$name`,
+// read into tokens that all carry one given span, with each hole replaced by
+// its value's own tokens (an absent value writes nothing). So a generator
+// reads like the code it writes:
+//   quote(out, span, "impl $ig ::core::fmt::Display for $ty $tg {}", {{"ig", ig}, ...});
+// Template text is this engine's own constant text; it holds identifiers,
+// punctuation, groups, lifetimes and unsuffixed integers only.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "token.h"
+
+namespace zx {
+
+struct Hole {
+  std::string_view name;
+  const TokenStream* stream = nullptr;
+  const Token* token = nullptr;
+
+  Hole(std::string_view n, const TokenStream& s) : name(n), stream(&s) {}
+  Hole(std::string_view n, const Token& t) : name(n), token(&t) {}
+  Hole(std::string_view n, const std::optional<TokenStream>& s)
+      : name(n), stream(s ? &*s : nullptr) {}
+};
+
+void quote(TokenStream& out, Span span, std::string_view tmpl, std::initializer_list<Hole> holes = {});
+TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Hole> holes = {});
+
+}  // namespace zx

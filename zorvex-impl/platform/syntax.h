@@ -1,0 +1,199 @@
+// The syntax tree of a type definition. Nodes point into the token buffer
+// they were parsed from (which outlives them) and keep the range of their own
+// tokens, so generated code can interpolate what the user wrote, spans and
+// all, without re-printing. Only what the derive inspects is given structure;
+// every other construct is still parsed in full, so anything that is not
+// valid Rust fails with a parse error rather than being misread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "parse.h"
+
+namespace zx {
+
+// The tokens of a node: [begin, end) in one buffer.
+struct TokenRange {
+  Cursor begin;
+  Cursor end;
+};
+TokenStream tokens_of(const TokenRange& range);
+// An error over a syntax element: from its first token tree to its last;
+// an empty element gives the call-site span twice.
+Error error_over(const TokenRange& range, std::string text);
+Error error_over(const TokenStream& stream, std::string text);
+
+struct Lifetime {
+  const Token* apostrophe = nullptr;
+  const Token* ident = nullptr;  // the name without its apostrophe
+};
+
+struct Type;
+using TypePtr = std::unique_ptr<Type>;
+
+struct GenericArgument {
+  enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
+  Kind kind = Kind::Type;
+  Lifetime lifetime;  // Kind::Lifetime
+  TypePtr ty;         // Kind::Type
+  TokenRange range;
+};
+
+struct PathArguments {
+  enum class Kind : uint8_t { None, AngleBracketed, Parenthesized };
+  Kind kind = Kind::None;
+  std::vector<GenericArgument> args;  // AngleBracketed, in order
+  TokenRange range;
+};
+
+struct PathSegment {
+  const Token* ident = nullptr;
+  PathArguments arguments;
+};
+
+// For a qualified path `<Q as Trait>::X` the segments are those of
+// `Trait::X`; for `<Q>::X` just `X`.
+struct Path {
+  bool leading_colon = false;
+  std::vector<PathSegment> segments;  // never empty once parsed
+  TokenRange range;
+};
+
+struct TypePath {
+  TypePtr qself;  // Q of `<Q as Trait>::X`, if written
+  Path path;
+};
+struct TypeReference {
+  std::optional<Lifetime> lifetime;
+  bool mutability = false;
+  TypePtr elem;
+};
+// Types the derive never looks into.
+struct TypeOther {
+  enum class Kind : uint8_t {
+    Ptr,
+    Slice,
+    Array,
+    Tuple,
+    Paren,
+    BareFn,
+    TraitObject,
+    ImplTrait,
+    Never,
+    Infer,
+    Macro,
+    Group
+  };
+  Kind kind;
+};
+
+struct Type {
+  TokenRange range;
+  std::variant<TypePath, TypeReference, TypeOther> node;
+
+  const TypePath* as_path() const { return std::get_if<TypePath>(&node); }
+  const TypeReference* as_reference() const { return std::get_if<TypeReference>(&node); }
+};
+
+struct Attribute {
+  enum class Style : uint8_t { Outer, Inner };
+  enum class Meta : uint8_t { Path, List, NameValue };
+  Style style = Style::Outer;
+  const Token* pound = nullptr;
+  const Token* bracket = nullptr;  // the [...] group
+  Path path;
+  Meta meta = Meta::Path;
+  const Token* list = nullptr;  // Meta::List: the delimited group after the path
+  const Token* eq = nullptr;    // Meta::NameValue: the `=`
+  TokenRange value;             // Meta::NameValue: the tokens after `=`
+  TokenRange range;             // from `#` through `]`
+};
+
+// A path in expression position: outer attributes, an optional qualified
+// self, an optional leading `::`, segments with `::<...>` arguments.
+struct ExprPath {
+  std::vector<Attribute> attrs;
+  TypePtr qself;
+  Path path;
+  TokenRange range;
+};
+
+struct GenericParam {
+  enum class Kind : uint8_t { Lifetime, Type, Const };
+  Kind kind = Kind::Type;
+  std::vector<Attribute> attrs;
+  const Token* ident = nullptr;  // Lifetime: the name after the apostrophe
+  TokenRange name;               // `'a`, `T` or `N`
+  TokenRange decl;               // attributes, name, bounds or const type; no default
+};
+
+struct WhereClause {
+  const Token* where_token = nullptr;
+  std::vector<TokenRange> predicates;
+  bool trailing_comma = false;
+};
+
+struct Generics {
+  std::vector<GenericParam> params;  // in declared order
+  std::optional<WhereClause> where_clause;
+};
+
+enum class FieldsKind : uint8_t { Named, Unnamed, Unit };
+
+struct Field {
+  std::vector<Attribute> attrs;
+  TokenRange vis;
+  const Token* ident = nullptr;  // null for a tuple field
+  Type ty;
+  TokenRange range;
+};
+
+struct Fields {
+  FieldsKind kind = FieldsKind::Unit;
+  std::vector<Field> fields;
+};
+
+struct Variant {
+  std::vector<Attribute> attrs;
+  const Token* ident = nullptr;
+  Fields fields;
+  std::optional<TokenRange> discriminant;  // the expression after `=`
+  TokenRange range;                        // attributes included
+};
+
+enum class DataKind : uint8_t { Struct, Enum, Union };
+
+struct DeriveInput {
+  std::vector<Attribute> attrs;
+  TokenRange vis;
+  DataKind kind = DataKind::Struct;
+  const Token* ident = nullptr;
+  Generics generics;
+  Fields fields;                  // Struct and Union (a union's are Named)
+  std::vector<Variant> variants;  // Enum
+  TokenRange range;               // the whole definition
+};
+
+// Nesting of types, paths and groups deeper than this is refused with
+// "nesting too deep" rather than risking the compiler's stack.
+inline constexpr int MAX_NESTING = 256;
+
+// The whole stream must be one type definition.
+Result<DeriveInput> parse_derive_input(ParseStream& input);
+// One type definition from the start of the stream; leaves what follows.
+Result<DeriveInput> parse_derive_input_prefix(ParseStream& input);
+Result<Type> parse_type(ParseStream& input);
+// A type whose trait-object bounds stop before `+` (as after `as` or `->`).
+Result<Type> parse_type_without_plus(ParseStream& input);
+Result<Path> parse_path(ParseStream& input);
+Result<ExprPath> parse_expr_path(ParseStream& input);
+// `::<...>`, generic arguments of a method call.
+Status parse_turbofish(ParseStream& input);
+Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input);
+// A where-clause predicate; used to check generated predicates.
+Result<TokenRange> parse_where_predicate(ParseStream& input);
+
+}  // namespace zx

@@ -1,0 +1,76 @@
+// The token model: a token stream is a flat vector of entries in which a group
+// is a `Group` entry, its contents, and a matching `End` entry. Both carry
+// `len`, the distance from the Group entry to its End entry, so a group is
+// skipped or copied in O(1) lookups and nothing is ever walked recursively.
+// Identifiers keep their text exactly as written (a raw one keeps its "r#");
+// literals keep their exact source text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "span.h"
+
+namespace zx {
+
+enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : uint8_t { Alone, Joint };
+
+struct Token {
+  enum class Kind : uint8_t { Ident, Punct, Literal, Group, End };
+  Kind kind = Kind::Punct;
+  Delimiter delimiter = Delimiter::None;  // Group and End
+  Spacing spacing = Spacing::Alone;       // Punct
+  char ch = 0;                            // Punct
+  uint32_t len = 0;  // Group and End: index of End minus index of Group
+  Span span;         // Group: the whole group
+  Span open;         // Group: the opening delimiter
+  Span close;        // Group: the closing delimiter
+  std::string text;  // Ident (as written) and Literal (source text)
+
+  bool is_ident() const { return kind == Kind::Ident; }
+  bool is_ident(std::string_view t) const { return kind == Kind::Ident && text == t; }
+  bool is_punct(char c) const { return kind == Kind::Punct && ch == c; }
+  bool is_group() const { return kind == Kind::Group; }
+  bool is_raw() const { return kind == Kind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
+  // An identifier's text without a leading "r#".
+  std::string_view unraw() const {
+    return is_raw() ? std::string_view(text).substr(2) : std::string_view(text);
+  }
+};
+
+struct TokenStream {
+  std::vector<Token> tokens;
+
+  bool empty() const { return tokens.empty(); }
+  size_t size() const { return tokens.size(); }
+
+  void ident(std::string_view text, Span span);
+  void punct(char ch, Spacing spacing, Span span);
+  // Several punctuation characters, each joint to the next; the last alone.
+  void puncts(std::string_view chars, Span span);
+  void literal(std::string_view text, Span span);
+  // Opens a group whose delimiters all carry `span`; returns a handle for close.
+  size_t open(Delimiter delimiter, Span span);
+  size_t open(Delimiter delimiter, Span span, Span open_span, Span close_span);
+  void close(size_t handle);
+  // Appends whole token trees: [begin, end) must not split a group.
+  void append(const Token* begin, const Token* end);
+  void append(const TokenStream& other) { append(other.tokens.data(), other.tokens.data() + other.tokens.size()); }
+  // Appends a group around the given contents.
+  void group(Delimiter delimiter, Span span, const TokenStream& contents);
+};
+
+// The string literal form of a text: in double quotes, with Rust's escapes.
+std::string string_literal(std::string_view value);
+
+// Source text of a stream, one space between token trees except after a
+// joint punctuation character, in the manner of the compiler's own rendering.
+// Deterministic and independent of spans: equal tokens give equal text.
+std::string to_string(const TokenStream& stream);
+std::string to_string(const Token* begin, const Token* end);
+
+}  // namespace zx

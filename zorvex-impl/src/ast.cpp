@@ -1,0 +1,147 @@
+// Building the input model. Order matters because the first error wins: a
+// container's own attributes, then its fields in order, then its message,
+// which can only be rewritten once the fields it may name are known. An
+// enum's message is a default: each variant without a message of its own
+// gets a copy, rewritten against that variant's fields.
+#include "ast.h"
+
+#include "generics.h"
+
+namespace zx {
+
+std::string_view display_word(ContainerKind kind) {
+  switch (kind) {
+    case ContainerKind::Struct:
+      return "struct";
+    case ContainerKind::TupleStruct:
+      return "tuple struct";
+    case ContainerKind::UnitStruct:
+      return "unit struct";
+    case ContainerKind::StructVariant:
+      return "struct variant";
+    case ContainerKind::TupleVariant:
+      return "tuple variant";
+    case ContainerKind::UnitVariant:
+      return "unit variant";
+  }
+  return "struct";
+}
+
+ContainerKind container_kind_from_struct(const Fields& fields) {
+  switch (fields.kind) {
+    case FieldsKind::Named:
+      return ContainerKind::Struct;
+    case FieldsKind::Unnamed:
+      return ContainerKind::TupleStruct;
+    case FieldsKind::Unit:
+      return ContainerKind::UnitStruct;
+  }
+  return ContainerKind::UnitStruct;
+}
+
+ContainerKind container_kind_from_variant(const Variant& variant) {
+  switch (variant.fields.kind) {
+    case FieldsKind::Named:
+      return ContainerKind::StructVariant;
+    case FieldsKind::Unnamed:
+      return ContainerKind::TupleVariant;
+    case FieldsKind::Unit:
+      return ContainerKind::UnitVariant;
+  }
+  return ContainerKind::UnitVariant;
+}
+
+namespace ast {
+
+Result<Input> Input::from_syn(const DeriveInput& node) {
+  switch (node.kind) {
+    case DataKind::Struct: {
+      ZX_TRY(Struct s, Struct::from_syn(node));
+      return Input{std::move(s)};
+    }
+    case DataKind::Enum: {
+      ZX_TRY(Enum e, Enum::from_syn(node));
+      return Input{std::move(e)};
+    }
+    case DataKind::Union:
+      break;
+  }
+  return error_over(node.range, "union as errors are not supported");
+}
+
+Result<Struct> Struct::from_syn(const DeriveInput& node) {
+  ZX_TRY(Attrs attrs, get(node.attrs));
+  ParamsInScope scope(node.generics);
+  ZX_TRY(std::vector<Field> fields, Field::multiple_from_syn(node.fields, scope));
+  if (attrs.display)
+    ZX_CHECK(attrs.display->expand_shorthand(fields, container_kind_from_struct(node.fields)));
+  Struct s;
+  s.attrs = std::move(attrs);
+  s.ident = *node.ident;
+  s.generics = &node.generics;
+  s.fields = std::move(fields);
+  return s;
+}
+
+Result<Enum> Enum::from_syn(const DeriveInput& node) {
+  ZX_TRY(Attrs attrs, get(node.attrs));
+  ParamsInScope scope(node.generics);
+  std::vector<Variant> variants;
+  variants.reserve(node.variants.size());
+  for (const zx::Variant& v : node.variants) {
+    ZX_TRY(Variant variant, Variant::from_syn(v, scope));
+    Attrs& va = variant.attrs;
+    if (!va.display && !va.transparent && !va.fmt) {
+      va.display = attrs.display;
+      va.transparent = attrs.transparent;
+      va.fmt = attrs.fmt;
+    }
+    if (va.display)
+      ZX_CHECK(va.display->expand_shorthand(variant.fields, container_kind_from_variant(v)));
+    variants.push_back(std::move(variant));
+  }
+  Enum e;
+  e.attrs = std::move(attrs);
+  e.ident = *node.ident;
+  e.generics = &node.generics;
+  e.variants = std::move(variants);
+  return e;
+}
+
+Result<Variant> Variant::from_syn(const zx::Variant& node, const ParamsInScope& scope) {
+  ZX_TRY(Attrs attrs, get(node.attrs));
+  Variant v;
+  v.node = &node;
+  v.attrs = std::move(attrs);
+  v.ident = *node.ident;
+  ZX_TRY(v.fields, Field::multiple_from_syn(node.fields, scope));
+  return v;
+}
+
+Result<std::vector<Field>> Field::multiple_from_syn(const Fields& fields, const ParamsInScope& scope) {
+  std::vector<Field> out;
+  out.reserve(fields.fields.size());
+  uint32_t index = 0;
+  for (const zx::Field& f : fields.fields) {
+    ZX_TRY(Field field, Field::from_syn(index++, f, scope));
+    out.push_back(std::move(field));
+  }
+  return out;
+}
+
+Result<Field> Field::from_syn(uint32_t index, const zx::Field& node, const ParamsInScope& scope) {
+  ZX_TRY(Attrs attrs, get(node.attrs));
+  Field f;
+  f.node = &node;
+  f.attrs = std::move(attrs);
+  if (node.ident)
+    f.member = MemberUnraw{IdentUnraw(*node.ident)};
+  else
+    f.member = MemberUnraw{Unnamed{index, Span::call_site()}};
+  f.ty = &node.ty;
+  f.uses_type_param = scope.intersects(node.ty);
+  return f;
+}
+
+}  // namespace ast
+}  // namespace zx

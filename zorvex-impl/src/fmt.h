@@ -1,0 +1,32 @@
+// Format strings: the named extra arguments of a message and its first
+// positional one, and the rewriting of placeholders into generated locals
+// (Display::expand_shorthand, declared in attr.h).
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "parse.h"
+#include "unraw.h"
+
+namespace zx {
+
+struct FmtArguments {
+  std::vector<IdentUnraw> named_args;  // sorted, no repeats (without raw prefix)
+  std::optional<TokenStream> first_positional;
+
+  bool is_named(const IdentUnraw& name) const;
+  void insert_named(IdentUnraw name);
+};
+
+FmtArguments explicit_named_args(ParseStream& input);
+Result<FmtArguments> try_explicit_named_args(ParseStream& input);
+Result<FmtArguments> fallback_explicit_named_args(ParseStream& input);
+bool is_syn_full();
+TokenStream between(Cursor begin, Cursor end);
+
+std::string_view take_int(std::string_view& rest);
+std::string_view take_ident(std::string_view& rest);
+
+}  // namespace zx

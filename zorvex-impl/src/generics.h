@@ -1,0 +1,46 @@
+// Which generic type parameters a field type mentions, the bounds generated
+// implementations need beyond the user's own, and the split of a
+// definition's generics for an impl header.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "syntax.h"
+
+namespace zx {
+
+struct ParamsInScope {
+  std::vector<const Token*> names;  // type parameters, sorted by text as written
+
+  explicit ParamsInScope(const Generics& generics);
+  bool intersects(const Type& ty) const;
+  void crawl(const Type& ty, bool& found) const;
+};
+
+struct InferredBounds {
+  struct Bounds {
+    std::vector<std::string> seen;  // text forms of the bounds recorded
+    TokenStream list;               // the bounds joined by `+`
+  };
+  std::map<std::string, Bounds> bounds;  // by the type's text form
+  std::vector<TokenStream> order;        // each type once, first recorded first
+
+  void insert(const TokenStream& ty, const TokenStream& bound);
+  // The definition's own where clause followed by one predicate per type;
+  // empty when there are no predicates at all.
+  TokenStream augment_where_clause(const Generics& generics) const;
+};
+
+// «impl_generics», «ty_generics» and «where_clause»; each empty when absent.
+struct SplitGenerics {
+  TokenStream impl_generics;
+  TokenStream ty_generics;
+  TokenStream where_clause;
+};
+SplitGenerics split_for_impl(const Generics& generics);
+bool has_type_params(const Generics& generics);
+
+}  // namespace zx

@@ -1,0 +1,14 @@
+// The derive's entry: input tokens of a type definition to output tokens.
+#pragma once
+
+#include "result.h"
+#include "token.h"
+
+namespace zx {
+
+// Takes the input over: the token buffer is built from it without a copy.
+TokenStream derive_error(TokenStream input);
+// One `::core::compile_error! { "..." }` per message, in order.
+TokenStream to_compile_error(const Error& error);
+
+}  // namespace zx

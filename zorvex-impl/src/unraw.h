@@ -1,0 +1,70 @@
+// Identifiers that compare, order, hash and print without their raw prefix
+// while keeping the token as written (prefix and span) for error placement,
+// and members: how a field is addressed, by name or by tuple index.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "parse.h"
+#include "token.h"
+
+namespace zx {
+
+class IdentUnraw {
+ public:
+  // Takes over an identifier token as written.
+  explicit IdentUnraw(Token ident);
+
+  static Result<IdentUnraw> parse(ParseStream& input);
+
+  const Token& ident() const { return ident_; }
+  // The name without a leading "r#".
+  std::string_view unraw() const { return ident_.unraw(); }
+  // The identifier generated code uses for a local named after this one.
+  Token to_local() const;
+  void set_span(Span span);
+  void display(std::string& out) const { out.append(unraw()); }
+
+  // Compares the text as written, raw prefix included.
+  bool equals_text(std::string_view text) const { return ident_.text == text; }
+
+  friend bool operator==(const IdentUnraw& a, const IdentUnraw& b) { return a.unraw() == b.unraw(); }
+  friend std::strong_ordering operator<=>(const IdentUnraw& a, const IdentUnraw& b) {
+    return a.unraw().compare(b.unraw()) <=> 0;
+  }
+
+ private:
+  Token ident_;
+};
+
+struct Unnamed {
+  uint32_t index = 0;
+  Span span;
+};
+
+struct MemberUnraw {
+  // Unnamed first so that a member can be default-constructed.
+  std::variant<Unnamed, IdentUnraw> value;
+
+  bool is_named() const { return std::holds_alternative<IdentUnraw>(value); }
+  const IdentUnraw* named() const { return std::get_if<IdentUnraw>(&value); }
+  const Unnamed* unnamed() const { return std::get_if<Unnamed>(&value); }
+
+  Span span() const;
+  void display(std::string& out) const;
+  std::string to_string() const;
+  // Named: the written text equals `text`; Unnamed: never.
+  bool equals_text(std::string_view text) const;
+  size_t hash() const;
+  // Named: the identifier from to_local; Unnamed: an unsuffixed integer literal.
+  void to_tokens(TokenStream& out) const;
+
+  friend bool operator==(const MemberUnraw& a, const MemberUnraw& b);
+};
+
+}  // namespace zx

@@ -1,0 +1,172 @@
+// Extra format arguments with the `.field` / `.0` / `.0.1` shorthand
+// rewritten into the locals that generated Display code binds. Works on
+// tokens only: one flag, "at the start of an expression", tells a shorthand
+// dot from a field access, and is set by the previous token alone.
+//
+// Groups are entered with an explicit stack rather than by recursion, since
+// their depth is whatever the user wrote.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "attr.h"
+#include "literal.h"
+
+namespace zx {
+
+namespace {
+
+// Tokens after which an expression may begin.
+constexpr std::string_view EXPR_START_KEYWORDS[] = {"break", "continue", "if",     "in",
+                                                    "match", "mut",      "return", "while"};
+constexpr std::string_view EXPR_START_PUNCTS = "+&!^,/=><|%;*-";
+
+bool begins_expr(const ParseStream& input) {
+  if (auto ident = input.cursor().ident()) {
+    for (std::string_view kw : EXPR_START_KEYWORDS) {
+      if (ident->token->text == kw) return true;
+    }
+    return false;
+  }
+  if (auto punct = input.cursor().punct()) {
+    return EXPR_START_PUNCTS.find(punct->token->ch) != std::string_view::npos;
+  }
+  return false;
+}
+
+void append_tree(TokenStream& out, const Token* tree) {
+  out.append(tree, tree + tree->len + 1);
+}
+
+std::string local_name(uint32_t index) {
+  return "_" + std::to_string(index);
+}
+
+std::optional<uint32_t> tuple_index_of(std::string_view digits, Span span) {
+  if (digits.empty()) return std::nullopt;
+  Token literal;
+  literal.kind = Token::Kind::Literal;
+  literal.text = std::string(digits);
+  literal.span = span;
+  Result<uint32_t> index = parse_tuple_index(literal);
+  if (!index) return std::nullopt;
+  return index.value();
+}
+
+// `.0.1` reaches us as `.` and the float literal `0.1`. Rewrites it to
+// `_0.1` when the literal is exactly two tuple indexes; otherwise leaves the
+// stream untouched and returns false.
+bool parse_nested_index(ParseStream& input, TokenStream& out) {
+  ParseStream ahead = input;
+  if (!ahead.parse_punct(".").ok()) return false;
+  Result<const Token*> literal = ahead.parse_literal();
+  if (!literal) return false;
+  const Token& lit = *literal.value();
+  std::string_view text = lit.text;
+  size_t dot = text.find('.');
+  if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos) {
+    return false;
+  }
+  std::optional<uint32_t> first = tuple_index_of(text.substr(0, dot), lit.span);
+  std::optional<uint32_t> second = tuple_index_of(text.substr(dot + 1), lit.span);
+  if (!first || !second) return false;
+  input.advance_to(ahead);
+  out.ident(local_name(*first), lit.span);
+  out.punct('.', Spacing::Alone, lit.span);
+  out.literal(std::to_string(*second), lit.span);
+  return true;
+}
+
+// What follows a `.` that stands at the start of an expression.
+enum class AfterDot { Ident, Int, Float, Other };
+
+AfterDot after_dot(const ParseStream& input) {
+  ParseStream ahead = input;
+  if (!ahead.parse_punct(".").ok()) return AfterDot::Other;
+  if (ahead.peek_ident()) return AfterDot::Ident;
+  if (auto literal = ahead.cursor().literal()) {
+    switch (literal_kind(*literal->token)) {
+      case LiteralKind::Int:
+        return AfterDot::Int;
+      case LiteralKind::Float:
+        return AfterDot::Float;
+      default:
+        break;
+    }
+  }
+  return AfterDot::Other;
+}
+
+}  // namespace
+
+Result<TokenStream> parse_token_expr(ParseStream& input, bool begin_expr) {
+  struct Frame {
+    ParseStream stream;  // inside the group being rewritten
+    size_t handle;       // its opening in `out`
+  };
+  TokenStream out;
+  std::vector<Frame> groups;
+  for (;;) {
+    ParseStream& stream = groups.empty() ? input : groups.back().stream;
+    if (stream.is_empty()) {
+      if (groups.empty()) break;
+      out.close(groups.back().handle);
+      groups.pop_back();
+      // A group is not an expression-start token.
+      begin_expr = false;
+      continue;
+    }
+
+    // Macro-produced invisible groups pass through whole, unread.
+    if (stream.peek_group(Delimiter::None)) {
+      ZX_TRY(const Token* tree, stream.parse_token_tree());
+      append_tree(out, tree);
+      begin_expr = false;
+      continue;
+    }
+
+    if (begin_expr && stream.peek_punct(".")) {
+      switch (after_dot(stream)) {
+        case AfterDot::Ident:
+          // Drop the dot; the name itself is moved by the next round.
+          ZX_CHECK(stream.parse_punct("."));
+          begin_expr = false;
+          continue;
+        case AfterDot::Int: {
+          ZX_CHECK(stream.parse_punct("."));
+          ZX_TRY(const Token* literal, stream.parse_literal());
+          ZX_TRY(uint32_t index, parse_tuple_index(*literal));
+          out.ident(local_name(index), literal->span);
+          begin_expr = false;
+          continue;
+        }
+        case AfterDot::Float:
+          if (parse_nested_index(stream, out)) {
+            begin_expr = false;
+            continue;
+          }
+          break;
+        case AfterDot::Other:
+          break;
+      }
+    }
+
+    begin_expr = begins_expr(stream);
+
+    if (stream.peek_any_group()) {
+      ZX_TRY(Cursor::Group group, stream.parse_any_group());
+      const Token& g = *group.token;
+      size_t handle = out.open(g.delimiter, g.span, g.open, g.close);
+      // `stream` is not used past this point: the push may move it.
+      groups.push_back(Frame{ParseStream(group.inside), handle});
+      begin_expr = true;
+      continue;
+    }
+    ZX_TRY(const Token* tree, stream.parse_token_tree());
+    append_tree(out, tree);
+  }
+  return out;
+}
+
+}  // namespace zx

@@ -1,0 +1,102 @@
+// Raw-insensitive identifiers and members. Every comparison, hash and text
+// form goes through the un-prefixed name, so `r#source` and `source` are one
+// name; only `to_local` decides whether generated code needs the prefix back.
+#include "unraw.h"
+
+#include <functional>
+#include <utility>
+
+namespace zx {
+
+namespace {
+
+// Words the identifier rule rejects that have no raw form either.
+constexpr std::string_view NEVER_RAW[] = {"_", "super", "self", "Self", "crate"};
+
+bool can_be_raw(std::string_view name) {
+  for (std::string_view word : NEVER_RAW) {
+    if (word == name) return false;
+  }
+  return true;
+}
+
+Token make_ident(std::string text, Span span) {
+  Token t;
+  t.kind = Token::Kind::Ident;
+  t.text = std::move(text);
+  t.span = span;
+  return t;
+}
+
+}  // namespace
+
+IdentUnraw::IdentUnraw(Token ident) : ident_(std::move(ident)) {
+  ZX_ASSERT(ident_.is_ident());
+}
+
+Result<IdentUnraw> IdentUnraw::parse(ParseStream& input) {
+  ZX_TRY(const Token* ident, input.parse_any_ident());
+  return IdentUnraw(*ident);
+}
+
+Token IdentUnraw::to_local() const {
+  std::string_view name = unraw();
+  // The raw form is a token of our own making, not the one written, so it
+  // carries the call-site span rather than the field's.
+  if (is_reserved_word(name) && can_be_raw(name)) {
+    return make_ident("r#" + std::string(name), Span::call_site());
+  }
+  return make_ident(std::string(name), ident_.span);
+}
+
+void IdentUnraw::set_span(Span span) {
+  ident_.span = span;
+}
+
+Span MemberUnraw::span() const {
+  if (const IdentUnraw* name = named()) return name->ident().span;
+  return unnamed()->span;
+}
+
+void MemberUnraw::display(std::string& out) const {
+  if (const IdentUnraw* name = named()) {
+    name->display(out);
+  } else {
+    out.append(std::to_string(unnamed()->index));
+  }
+}
+
+std::string MemberUnraw::to_string() const {
+  std::string out;
+  display(out);
+  return out;
+}
+
+bool MemberUnraw::equals_text(std::string_view text) const {
+  const IdentUnraw* name = named();
+  return name != nullptr && name->equals_text(text);
+}
+
+size_t MemberUnraw::hash() const {
+  if (const IdentUnraw* name = named()) return std::hash<std::string_view>{}(name->unraw());
+  return std::hash<uint32_t>{}(unnamed()->index);
+}
+
+void MemberUnraw::to_tokens(TokenStream& out) const {
+  if (const IdentUnraw* name = named()) {
+    Token local = name->to_local();
+    out.ident(local.text, local.span);
+  } else {
+    out.literal(std::to_string(unnamed()->index), unnamed()->span);
+  }
+}
+
+bool operator==(const MemberUnraw& a, const MemberUnraw& b) {
+  const IdentUnraw* an = a.named();
+  const IdentUnraw* bn = b.named();
+  if (an != nullptr && bn != nullptr) return *an == *bn;
+  if (an == nullptr && bn == nullptr) return a.unnamed()->index == b.unnamed()->index;
+  return false;
+}
+
+}  // namespace zx

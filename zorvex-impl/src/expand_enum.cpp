@@ -1,0 +1,333 @@
+// The code derived for an enum: one error-trait impl whose methods match on
+// the variant, a Display impl when the enum has a display, and one From impl
+// per variant with a `#[from]` field. Every decision is the variant's own;
+// the enum's attributes reached the variants when the model was built. The
+// source arms are built before anything else reads the error bounds, since
+// they fix the order of the inferred predicates.
+#include <optional>
+#include <string>
+
+#include "expand.h"
+#include "generics.h"
+#include "prop.h"
+#include "quote.h"
+
+namespace zx {
+
+namespace {
+
+TokenStream member_tokens(const MemberUnraw& member) {
+  TokenStream out;
+  member.to_tokens(out);
+  return out;
+}
+
+Token ident_token(const char* text, Span span) {
+  Token token;
+  token.kind = Token::Kind::Ident;
+  token.text = text;
+  token.span = span;
+  return token;
+}
+
+TokenStream type_tokens(const ast::Field& field) {
+  return tokens_of(field.ty->range);
+}
+
+// The local a field is bound to by `fields_pat`.
+TokenStream field_local(const ast::Field& field) {
+  TokenStream out;
+  if (const Unnamed* unnamed = field.member.unnamed()) {
+    out.ident("_" + std::to_string(unnamed->index), unnamed->span);
+  } else {
+    field.member.to_tokens(out);
+  }
+  return out;
+}
+
+TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBounds& error_bounds) {
+  const Span site = Span::call_site();
+  if (variant.attrs.transparent) {
+    const ast::Field& only = variant.fields.front();
+    if (only.uses_type_param) {
+      error_bounds.insert(type_tokens(only), quote(site, "::zorvex::__private::Error"));
+    }
+    TokenStream member = member_tokens(only.member);
+    TokenStream forward = quote(variant.attrs.transparent->span,
+                                "::zorvex::__private::Error::source(transparent.as_dyn_error())");
+    return quote(
+        site, "$ty::$variant {$member: transparent} => $forward,",
+        {{"ty", ty}, {"variant", variant.ident}, {"member", member}, {"forward", forward}});
+  }
+  if (const ast::Field* source = variant.source_field()) {
+    if (source->uses_type_param) {
+      error_bounds.insert(unoptional_type(*source->ty),
+                          quote(site, "::zorvex::__private::Error + 'static"));
+    }
+    const Token source_var = ident_token("source", site);
+    std::optional<TokenStream> as_ref;
+    if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), ".as_ref()?");
+    TokenStream dyn_error = quote(source->source_span(), "$source $as_ref .as_dyn_error()",
+                                  {{"source", source_var}, {"as_ref", as_ref}});
+    TokenStream member = member_tokens(source->member);
+    return quote(
+        site,
+        "$ty::$variant {$member: source, ..} => "
+        "::core::option::Option::Some($dyn_error),",
+        {{"ty", ty}, {"variant", variant.ident}, {"member", member}, {"dyn_error", dyn_error}});
+  }
+  return quote(site, "$ty::$variant {..} => ::core::option::Option::None,",
+               {{"ty", ty}, {"variant", variant.ident}});
+}
+
+// Asks the source bound in the arm's pattern to provide; spanned at `span`
+// apart from the pattern's own `source` and `request`.
+TokenStream source_provide(const ast::Field& source, Span span) {
+  const Token source_var = ident_token("source", Span::call_site());
+  const Token request = ident_token("request", Span::call_site());
+  if (type_is_option(*source.ty)) {
+    return quote(span,
+                 "if let ::core::option::Option::Some(source) = $source { "
+                 "source.zorvex_provide($request); }",
+                 {{"source", source_var}, {"request", request}});
+  }
+  return quote(span, "$source.zorvex_provide($request);",
+               {{"source", source_var}, {"request", request}});
+}
+
+TokenStream self_provide(const ast::Field& backtrace) {
+  const Span site = Span::call_site();
+  if (type_is_option(*backtrace.ty)) {
+    return quote(site,
+                 "if let ::core::option::Option::Some(backtrace) = backtrace { "
+                 "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace); }");
+  }
+  return quote(site, "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace);");
+}
+
+TokenStream provide_arm(const Token& ty, const ast::Variant& variant) {
+  const Span site = Span::call_site();
+  const ast::Field* backtrace = variant.backtrace_field();
+  const ast::Field* source = variant.source_field();
+  if (backtrace == nullptr) {
+    return quote(site, "$ty::$variant {..} => {}", {{"ty", ty}, {"variant", variant.ident}});
+  }
+  TokenStream backtrace_member = member_tokens(backtrace->member);
+  if (source != nullptr && backtrace->attrs.backtrace == nullptr) {
+    // Found by its type: the source provides first, then the variant's own.
+    TokenStream source_member = member_tokens(source->member);
+    TokenStream ask = source_provide(*source, source->member.span());
+    TokenStream own = self_provide(*backtrace);
+    return quote(site,
+                 "$ty::$variant {$backtrace_member: backtrace, $source_member: source, ..} => { "
+                 "use ::zorvex::__private::ZorvexProvide as _; $ask $own }",
+                 {{"ty", ty},
+                  {"variant", variant.ident},
+                  {"backtrace_member", backtrace_member},
+                  {"source_member", source_member},
+                  {"ask", ask},
+                  {"own", own}});
+  }
+  if (source != nullptr && source->member == backtrace->member) {
+    // One field carries both roles: its backtrace travels with the source.
+    TokenStream ask = source_provide(*source, backtrace->member.span());
+    return quote(site,
+                 "$ty::$variant {$backtrace_member: source, ..} => { "
+                 "use ::zorvex::__private::ZorvexProvide as _; $ask }",
+                 {{"ty", ty},
+                  {"variant", variant.ident},
+                  {"backtrace_member", backtrace_member},
+                  {"ask", ask}});
+  }
+  TokenStream own = self_provide(*backtrace);
+  return quote(site, "$ty::$variant {$backtrace_member: backtrace, ..} => { $own }",
+               {{"ty", ty},
+                {"variant", variant.ident},
+                {"backtrace_member", backtrace_member},
+                {"own", own}});
+}
+
+struct DisplayArm {
+  TokenStream body;
+  FieldTraits field_traits;
+};
+
+DisplayArm display_arm_body(const ast::Variant& variant) {
+  const Span site = Span::call_site();
+  DisplayArm arm;
+  if (variant.attrs.display) {
+    const Display& display = *variant.attrs.display;
+    arm.field_traits = display.field_traits;
+    TokenStream emission;
+    display.to_tokens(emission);
+    if (display.formats_itself) {
+      // The emission then begins with a nested fn item, which cannot start
+      // a match arm's expression; a block makes it a statement again, and
+      // the item keeps the message's span, so the recursion warning still
+      // points at the message.
+      arm.body.group(Delimiter::Brace, site, emission);
+    } else {
+      arm.body = std::move(emission);
+    }
+    return arm;
+  }
+  if (variant.attrs.fmt) {
+    TokenStream locals;
+    for (const ast::Field& field : variant.fields) {
+      locals.append(field_local(field));
+      locals.punct(',', Spacing::Alone, site);
+    }
+    arm.body = quote(site, "$path($locals __formatter)",
+                     {{"path", variant.attrs.fmt->path}, {"locals", locals}});
+    return arm;
+  }
+  // Transparent: validation guarantees the single field.
+  arm.field_traits.insert(FieldTrait{0, Trait::Display});
+  TokenStream local = field_local(variant.fields.front());
+  arm.body = quote(site, "::core::fmt::Display::fmt($local, __formatter)", {{"local", local}});
+  return arm;
+}
+
+TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGenerics& split) {
+  const Span site = Span::call_site();
+  InferredBounds display_bounds;
+  TokenStream arms;
+  bool uses_adapter = false;
+  for (const ast::Variant& variant : input.variants) {
+    if (variant.attrs.display && variant.attrs.display->uses_display_adapter) uses_adapter = true;
+    DisplayArm arm = display_arm_body(variant);
+    TokenStream pattern = fields_pat(variant.fields);
+    quote(arms, site, "$ty::$variant $pattern => $body,",
+          {{"ty", ty}, {"variant", variant.ident}, {"pattern", pattern}, {"body", arm.body}});
+    for (const FieldTrait& item : arm.field_traits.items) {
+      const ast::Field& field = variant.fields[item.index];
+      if (field.uses_type_param) display_bounds.insert(type_tokens(field), to_tokens(item.trait));
+    }
+  }
+  TokenStream display_where = display_bounds.augment_where_clause(*input.generics);
+  std::optional<TokenStream> import = use_as_display(uses_adapter);
+  // Matching on `*self` lets an enum without variants match with no arms.
+  std::optional<TokenStream> deref;
+  if (input.variants.empty()) deref = quote(site, "*");
+  return quote(site,
+               "#[allow(unused_qualifications)] #[automatically_derived] "
+               "impl $ig ::core::fmt::Display for $ty $tg $where { "
+               "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { "
+               "$import "
+               "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] "
+               "match $deref self { $arms } } }",
+               {{"ig", split.impl_generics},
+                {"ty", ty},
+                {"tg", split.ty_generics},
+                {"where", display_where},
+                {"import", import},
+                {"deref", deref},
+                {"arms", arms}});
+}
+
+TokenStream from_impl(const ast::Variant& variant, const ast::Field& from, const Token& ty,
+                      const SplitGenerics& split) {
+  const Span site = Span::call_site();
+  const Span span = from.attrs.from->span;
+  const Token source_var = ident_token("source", span);
+  TokenStream from_type = unoptional_type(*from.ty);
+  TokenStream initializer = from_initializer(from, variant.distinct_backtrace_field(), source_var);
+  TokenStream function =
+      quote(site, "fn from($source: $from_type) -> Self { $ty::$variant $initializer }",
+            {{"source", source_var},
+             {"from_type", from_type},
+             {"ty", ty},
+             {"variant", variant.ident},
+             {"initializer", initializer}});
+  TokenStream out = quote(site,
+                          "#[allow(deprecated, unused_qualifications, "
+                          "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
+  quote(out, span,
+        "#[automatically_derived] impl $ig ::core::convert::From<$from_type> for $ty $tg "
+        "$where { $function }",
+        {{"ig", split.impl_generics},
+         {"from_type", from_type},
+         {"ty", ty},
+         {"tg", split.ty_generics},
+         {"where", split.where_clause},
+         {"function", function}});
+  return out;
+}
+
+}  // namespace
+
+TokenStream impl_enum(ast::Enum input) {
+  const Span site = Span::call_site();
+  const Generics& generics = *input.generics;
+
+  // 1.
+  const Token ty = call_site_ident(input.ident);
+  const SplitGenerics split = split_for_impl(generics);
+  InferredBounds error_bounds;
+
+  // 2.
+  std::optional<TokenStream> source_method;
+  if (input.has_source()) {
+    TokenStream arms;
+    for (const ast::Variant& variant : input.variants) {
+      arms.append(source_arm(ty, variant, error_bounds));
+    }
+    source_method = quote(site,
+                          "fn source(&self) -> ::core::option::Option<&(dyn "
+                          "::zorvex::__private::Error + 'static)> { "
+                          "use ::zorvex::__private::AsDynError as _; "
+                          "#[allow(deprecated)] match self { $arms } }",
+                          {{"arms", arms}});
+  }
+
+  // 3.
+  std::optional<TokenStream> provide_method;
+  if (input.has_backtrace()) {
+    TokenStream arms;
+    for (const ast::Variant& variant : input.variants) arms.append(provide_arm(ty, variant));
+    provide_method = quote(site,
+                           "fn provide<'_request>(&'_request self, request: &mut "
+                           "::core::error::Request<'_request>) { "
+                           "#[allow(deprecated)] match self { $arms } }",
+                           {{"arms", arms}});
+  }
+
+  // 4.
+  std::optional<TokenStream> display;
+  if (input.has_display()) display = display_impl(input, ty, split);
+
+  // 5.
+  TokenStream from_impls;
+  for (const ast::Variant& variant : input.variants) {
+    if (const ast::Field* from = variant.from_field()) {
+      from_impls.append(from_impl(variant, *from, ty, split));
+    }
+  }
+
+  // 6: the error trait needs Debug and Display of the type itself, which a
+  // type parameter can make conditional.
+  if (has_type_params(generics)) {
+    TokenStream self_type;
+    self_type.ident("Self", site);
+    error_bounds.insert(self_type, to_tokens(Trait::Debug));
+    error_bounds.insert(self_type, to_tokens(Trait::Display));
+  }
+  TokenStream error_where = error_bounds.augment_where_clause(generics);
+
+  // 7.
+  TokenStream out = quote(site,
+                          "#[allow(unused_qualifications)] #[automatically_derived] "
+                          "impl $ig ::zorvex::__private::Error for $ty $tg $where { "
+                          "$source $provide }",
+                          {{"ig", split.impl_generics},
+                           {"ty", ty},
+                           {"tg", split.ty_generics},
+                           {"where", error_where},
+                           {"source", source_method},
+                           {"provide", provide_method}});
+  if (display) out.append(*display);
+  out.append(from_impls);
+  return out;
+}
+
+}  // namespace zx

@@ -1,0 +1,108 @@
+// Small pieces the struct, enum and fallback expansions share: the name the
+// impls give the type, field patterns, the display-adapter import, the body
+// of a generated `from`, and the tests that recognise an optional type. None
+// of them fails; all of them leave the model unchanged.
+#include <string>
+
+#include "expand.h"
+#include "quote.h"
+
+namespace zx {
+
+namespace {
+
+TokenStream member_tokens(const MemberUnraw& member) {
+  TokenStream out;
+  member.to_tokens(out);
+  return out;
+}
+
+}  // namespace
+
+// Located where the user wrote the name, so diagnostics about the impls
+// point there, but resolved at the call site like the rest of the output.
+Token call_site_ident(const Token& ident) {
+  Token copy = ident;
+  copy.span = located_at(ident.span, Span::call_site());
+  return copy;
+}
+
+// The members of one list are all of one kind, so the first decides the
+// form of the whole pattern.
+TokenStream fields_pat(const std::vector<ast::Field>& fields) {
+  const Span site = Span::call_site();
+  TokenStream out;
+  if (fields.empty()) {
+    out.close(out.open(Delimiter::Brace, site));
+    return out;
+  }
+  bool named = fields.front().member.is_named();
+  size_t group = out.open(named ? Delimiter::Brace : Delimiter::Parenthesis, site);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out.punct(',', Spacing::Alone, site);
+    const MemberUnraw& member = fields[i].member;
+    if (const Unnamed* unnamed = member.unnamed()) {
+      out.ident("_" + std::to_string(unnamed->index), unnamed->span);
+    } else {
+      member.to_tokens(out);
+    }
+  }
+  out.close(group);
+  return out;
+}
+
+std::optional<TokenStream> use_as_display(bool uses_display_adapter) {
+  if (!uses_display_adapter) return std::nullopt;
+  return quote(Span::call_site(), "use ::zorvex::__private::AsDisplay as _;");
+}
+
+TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace,
+                             const Token& source_var) {
+  const Span site = Span::call_site();
+  TokenStream from_member = member_tokens(from.member);
+  TokenStream some_source;
+  if (type_is_option(*from.ty)) {
+    some_source = quote(site, "::core::option::Option::Some($source)", {{"source", source_var}});
+  } else {
+    some_source.append(&source_var, &source_var + 1);
+  }
+  std::optional<TokenStream> backtrace_init;
+  if (backtrace != nullptr) {
+    TokenStream backtrace_member = member_tokens(backtrace->member);
+    const char* capture =
+        type_is_option(*backtrace->ty)
+            ? "$member: ::core::option::Option::Some(::zorvex::__private::Backtrace::capture()),"
+            : "$member: ::core::convert::From::from(::zorvex::__private::Backtrace::capture()),";
+    backtrace_init = quote(site, capture, {{"member", backtrace_member}});
+  }
+  return quote(
+      site, "{ $member: $some_source, $backtrace_init }",
+      {{"member", from_member}, {"some_source", some_source}, {"backtrace_init", backtrace_init}});
+}
+
+// Only the last segment is looked at, so any path ending in `Option<T>`
+// counts; the identifier is compared as written, so `r#Option` does not.
+const Type* type_parameter_of_option(const Type& ty) {
+  const TypePath* path = ty.as_path();
+  if (path == nullptr || path->path.segments.empty()) return nullptr;
+  const PathSegment& last = path->path.segments.back();
+  if (last.ident == nullptr || last.ident->text != "Option") return nullptr;
+  const PathArguments& arguments = last.arguments;
+  if (arguments.kind != PathArguments::Kind::AngleBracketed || arguments.args.size() != 1) {
+    return nullptr;
+  }
+  const GenericArgument& arg = arguments.args.front();
+  if (arg.kind != GenericArgument::Kind::Type || !arg.ty) return nullptr;
+  return arg.ty.get();
+}
+
+bool type_is_option(const Type& ty) {
+  return type_parameter_of_option(ty) != nullptr;
+}
+
+TokenStream unoptional_type(const Type& ty) {
+  const Type* inner = type_parameter_of_option(ty);
+  return tokens_of((inner != nullptr ? inner : &ty)->range);
+}
+
+}  // namespace zx

@@ -1,0 +1,231 @@
+// The code derived for a struct: the error-trait impl, the Display impl
+// when the struct says how to display itself, and the From impl of its
+// `#[from]` field. The steps run in a fixed order because the error bounds
+// are collected along the way and their order is the order of the output.
+// Validation has already ruled out every case these templates cannot take.
+#include <optional>
+
+#include "expand.h"
+#include "generics.h"
+#include "prop.h"
+#include "quote.h"
+
+namespace zx {
+
+namespace {
+
+TokenStream member_tokens(const MemberUnraw& member) {
+  TokenStream out;
+  member.to_tokens(out);
+  return out;
+}
+
+Token ident_token(const char* text, Span span) {
+  Token token;
+  token.kind = Token::Kind::Ident;
+  token.text = text;
+  token.span = span;
+  return token;
+}
+
+TokenStream type_tokens(const ast::Field& field) {
+  return tokens_of(field.ty->range);
+}
+
+TokenStream error_trait_bound() {
+  return quote(Span::call_site(), "::zorvex::__private::Error");
+}
+
+std::optional<TokenStream> source_body(const ast::Struct& input, InferredBounds& error_bounds) {
+  if (input.attrs.transparent) {
+    const ast::Field& only = input.fields.front();
+    if (only.uses_type_param) error_bounds.insert(type_tokens(only), error_trait_bound());
+    TokenStream member = member_tokens(only.member);
+    return quote(input.attrs.transparent->span,
+                 "::zorvex::__private::Error::source(self.$member.as_dyn_error())",
+                 {{"member", member}});
+  }
+  const ast::Field* source = input.source_field();
+  if (source == nullptr) return std::nullopt;
+  if (source->uses_type_param) {
+    error_bounds.insert(unoptional_type(*source->ty),
+                        quote(Span::call_site(), "::zorvex::__private::Error + 'static"));
+  }
+  std::optional<TokenStream> as_ref;
+  if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), ".as_ref()?");
+  TokenStream member = member_tokens(source->member);
+  TokenStream dyn_error = quote(source->source_span(), "self.$member $as_ref .as_dyn_error()",
+                                {{"member", member}, {"as_ref", as_ref}});
+  return quote(Span::call_site(), "::core::option::Option::Some($dyn_error)",
+               {{"dyn_error", dyn_error}});
+}
+
+std::optional<TokenStream> source_method(const std::optional<TokenStream>& body) {
+  if (!body) return std::nullopt;
+  return quote(Span::call_site(),
+               "fn source(&self) -> ::core::option::Option<&(dyn ::zorvex::__private::Error + "
+               "'static)> { use ::zorvex::__private::AsDynError as _; $body }",
+               {{"body", *body}});
+}
+
+std::optional<TokenStream> provide_method(const ast::Struct& input) {
+  const ast::Field* backtrace = input.backtrace_field();
+  if (backtrace == nullptr) return std::nullopt;
+  const Span site = Span::call_site();
+
+  TokenStream backtrace_member = member_tokens(backtrace->member);
+  std::optional<TokenStream> self_provide =
+      type_is_option(*backtrace->ty)
+          ? quote(site,
+                  "if let ::core::option::Option::Some(backtrace) = &self.$member { "
+                  "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace); }",
+                  {{"member", backtrace_member}})
+          : quote(site, "request.provide_ref::<::zorvex::__private::Backtrace>(&self.$member);",
+                  {{"member", backtrace_member}});
+
+  TokenStream body;
+  if (const ast::Field* source = input.source_field()) {
+    TokenStream request_ident;
+    request_ident.ident("request", site);
+    TokenStream source_member = member_tokens(source->member);
+    TokenStream source_provide =
+        type_is_option(*source->ty)
+            ? quote(source->member.span(),
+                    "if let ::core::option::Option::Some(source) = &self.$member { "
+                    "source.zorvex_provide($request); }",
+                    {{"member", source_member}, {"request", request_ident}})
+            : quote(source->member.span(), "self.$member.zorvex_provide($request);",
+                    {{"member", source_member}, {"request", request_ident}});
+    // A source that is itself the backtrace field carries the backtrace
+    // with it; offering it a second time would only repeat it.
+    if (source->member == backtrace->member) self_provide.reset();
+    body = quote(site, "use ::zorvex::__private::ZorvexProvide as _; $source_provide $self_provide",
+                 {{"source_provide", source_provide}, {"self_provide", self_provide}});
+  } else {
+    body = std::move(*self_provide);
+  }
+  return quote(site,
+               "fn provide<'_request>(&'_request self, request: &mut "
+               "::core::error::Request<'_request>) { $body }",
+               {{"body", body}});
+}
+
+struct DisplayPart {
+  FieldTraits field_traits;
+  TokenStream body;
+};
+
+std::optional<DisplayPart> display_part(const ast::Struct& input) {
+  const Span site = Span::call_site();
+  if (input.attrs.transparent) {
+    DisplayPart part;
+    part.field_traits.insert(FieldTrait{0, Trait::Display});
+    TokenStream member = member_tokens(input.fields.front().member);
+    part.body =
+        quote(site, "::core::fmt::Display::fmt(&self.$member, __formatter)", {{"member", member}});
+    return part;
+  }
+  if (!input.attrs.display) return std::nullopt;
+  const Display& display = *input.attrs.display;
+  DisplayPart part;
+  part.field_traits = display.field_traits;
+  std::optional<TokenStream> import = use_as_display(display.uses_display_adapter);
+  TokenStream pattern = fields_pat(input.fields);
+  TokenStream emission;
+  display.to_tokens(emission);
+  part.body = quote(site,
+                    "$import #[allow(unused_variables, deprecated)] let Self $pattern = self; "
+                    "$emission",
+                    {{"import", import}, {"pattern", pattern}, {"emission", emission}});
+  return part;
+}
+
+}  // namespace
+
+TokenStream impl_struct(ast::Struct input) {
+  const Span site = Span::call_site();
+  const Generics& generics = *input.generics;
+  const Token ty = call_site_ident(input.ident);
+  const SplitGenerics split = split_for_impl(generics);
+
+  // 1-3: the error bounds start empty and the source may add the first one.
+  InferredBounds error_bounds;
+  std::optional<TokenStream> source = source_method(source_body(input, error_bounds));
+  std::optional<TokenStream> provide = provide_method(input);
+
+  // 4: Display.
+  std::optional<TokenStream> display_impl;
+  if (std::optional<DisplayPart> part = display_part(input)) {
+    InferredBounds display_bounds;
+    for (const FieldTrait& item : part->field_traits.items) {
+      const ast::Field& field = input.fields[item.index];
+      if (field.uses_type_param) display_bounds.insert(type_tokens(field), to_tokens(item.trait));
+    }
+    TokenStream display_where = display_bounds.augment_where_clause(generics);
+    display_impl = quote(site,
+                         "#[allow(unused_qualifications)] #[automatically_derived] "
+                         "impl $ig ::core::fmt::Display for $ty $tg $where { "
+                         "#[allow(clippy::used_underscore_binding)] "
+                         "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> "
+                         "::core::fmt::Result { $body } }",
+                         {{"ig", split.impl_generics},
+                          {"ty", ty},
+                          {"tg", split.ty_generics},
+                          {"where", display_where},
+                          {"body", part->body}});
+  }
+
+  // 5: From, with the struct's own where clause and nothing inferred.
+  std::optional<TokenStream> from_impl;
+  if (const ast::Field* from = input.from_field()) {
+    const Span span = from->attrs.from->span;
+    const Token source_var = ident_token("source", span);
+    TokenStream from_type = unoptional_type(*from->ty);
+    TokenStream initializer = from_initializer(*from, input.distinct_backtrace_field(), source_var);
+    TokenStream function = quote(site, "fn from($source: $from_type) -> Self { $ty $initializer }",
+                                 {{"source", source_var},
+                                  {"from_type", from_type},
+                                  {"ty", ty},
+                                  {"initializer", initializer}});
+    TokenStream out = quote(site,
+                            "#[allow(deprecated, unused_qualifications, "
+                            "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
+    quote(out, span,
+          "#[automatically_derived] impl $ig ::core::convert::From<$from_type> for $ty $tg "
+          "$where { $function }",
+          {{"ig", split.impl_generics},
+           {"from_type", from_type},
+           {"ty", ty},
+           {"tg", split.ty_generics},
+           {"where", split.where_clause},
+           {"function", function}});
+    from_impl = std::move(out);
+  }
+
+  // 6: the error trait needs Debug and Display of the type itself, which a
+  // type parameter can make conditional.
+  if (has_type_params(generics)) {
+    TokenStream self_type;
+    self_type.ident("Self", site);
+    error_bounds.insert(self_type, to_tokens(Trait::Debug));
+    error_bounds.insert(self_type, to_tokens(Trait::Display));
+  }
+
+  // 7.
+  TokenStream error_where = error_bounds.augment_where_clause(generics);
+  TokenStream out = quote(site,
+                          "#[allow(unused_qualifications)] #[automatically_derived] "
+                          "impl $ig ::zorvex::__private::Error for $ty $tg $where { "
+                          "$source $provide }",
+                          {{"ig", split.impl_generics},
+                           {"ty", ty},
+                           {"tg", split.ty_generics},
+                           {"where", error_where},
+                           {"source", source},
+                           {"provide", provide}});
+  if (display_impl) out.append(*display_impl);
+  if (from_impl) out.append(*from_impl);
+  return out;
+}
+
+}  // namespace zx

@@ -1,0 +1,137 @@
+// Finding the names bound as `name = value` among a message's extra format
+// arguments, and the tokens of the first argument without a name. Values may
+// hold commas and `=` of their own, so each is stepped over as a whole
+// expression; when that fails anywhere, a coarse walk finds the names that
+// follow a top-level comma instead. Discovery never fails and always consumes
+// everything it is given.
+#include <algorithm>
+#include <utility>
+
+#include "fmt.h"
+#include "scan_expr.h"
+
+namespace zx {
+
+bool FmtArguments::is_named(const IdentUnraw& name) const {
+  return std::binary_search(named_args.begin(), named_args.end(), name);
+}
+
+void FmtArguments::insert_named(IdentUnraw name) {
+  auto at = std::lower_bound(named_args.begin(), named_args.end(), name);
+  if (at != named_args.end() && *at == name) return;
+  named_args.insert(at, std::move(name));
+}
+
+namespace {
+
+// An identifier of any kind followed by a `=` that does not begin `==`; a
+// `=` glued to something else, as in `=>`, still counts.
+bool peek_name_equals(Cursor cursor) {
+  auto name = cursor.ident();
+  if (!name) return false;
+  auto eq = name->next.punct();
+  if (!eq || eq->token->ch != '=') return false;
+  if (eq->token->spacing == Spacing::Joint) {
+    auto after = eq->next.punct();
+    if (after && after->token->ch == '=') return false;
+  }
+  return true;
+}
+
+// Consumes `name =`, the name as an identifier of any kind.
+Result<IdentUnraw> parse_name_equals(ParseStream& input) {
+  ZX_TRY(IdentUnraw name, IdentUnraw::parse(input));
+  ZX_CHECK(input.parse_punct("="));
+  return name;
+}
+
+}  // namespace
+
+FmtArguments explicit_named_args(ParseStream& input) {
+  ParseStream ahead = input;
+  if (auto args = try_explicit_named_args(ahead); args.ok()) {
+    input.advance_to(ahead);
+    return std::move(args).take_value();
+  }
+  ahead = input;
+  if (auto args = fallback_explicit_named_args(ahead); args.ok()) {
+    input.advance_to(ahead);
+    return std::move(args).take_value();
+  }
+  Cursor cursor = input.cursor();
+  while (auto tree = cursor.token_tree()) cursor = tree->next;
+  input.set_cursor(cursor);
+  return FmtArguments{};
+}
+
+Result<FmtArguments> try_explicit_named_args(ParseStream& input) {
+  FmtArguments args;
+  while (!input.is_empty()) {
+    ZX_CHECK(input.parse_punct(","));
+    if (input.is_empty()) break;
+    std::optional<Cursor> begin;
+    if (peek_name_equals(input.cursor())) {
+      ZX_TRY(IdentUnraw name, parse_name_equals(input));
+      args.insert_named(std::move(name));
+    } else {
+      begin = input.cursor();
+    }
+    // With an expression parser that handles full expressions the value
+    // would be parsed on a fork; is_syn_full() says ours has none, so the
+    // scanner steps over every value.
+    ZX_CHECK(scan_expr(input));
+    if (begin && !args.first_positional) {
+      args.first_positional = between(*begin, input.cursor());
+    }
+  }
+  return args;
+}
+
+Result<FmtArguments> fallback_explicit_named_args(ParseStream& input) {
+  FmtArguments args;
+  while (!input.is_empty()) {
+    if (input.peek_punct(",") && peek_name_equals(input.cursor().punct()->next)) {
+      ZX_CHECK(input.parse_punct(","));
+      ZX_TRY(IdentUnraw name, parse_name_equals(input));
+      args.insert_named(std::move(name));
+    } else {
+      ZX_CHECK(input.parse_token_tree());
+    }
+  }
+  return args;
+}
+
+// The syntax-tree parser offers paths, types and generics but no expression
+// rule at all, so there is nothing to probe with `{ trait Trait {} }`: full
+// expressions are never available, and every argument value is stepped over
+// by scan_expr.
+bool is_syn_full() {
+  return false;
+}
+
+TokenStream between(Cursor begin, Cursor end) {
+  ZX_ASSERT(!(end < begin));
+  TokenStream out;
+  Cursor cursor = begin;
+  while (cursor < end) {
+    auto tree = cursor.token_tree();
+    if (!tree) break;
+    const Token* token = tree->token;
+    const Token* token_end = token + (token->is_group() ? token->len + 1 : 1);
+    if (end < tree->next) {
+      // The end falls inside this tree, which only an invisible group
+      // entered by a parser rule can cause.
+      if (token->is_group() && token->delimiter == Delimiter::None) {
+        cursor = Cursor::inside(token);
+        continue;
+      }
+      if (out.empty()) out.append(token, token_end);
+      break;
+    }
+    out.append(token, token_end);
+    cursor = tree->next;
+  }
+  return out;
+}
+
+}  // namespace zx

@@ -1,0 +1,40 @@
+// Rust source text to tokens, as the compiler's lexer hands them to a
+// procedural macro: multi-character operators split into joint punctuation,
+// lifetimes as a joint `'` and an identifier, doc comments as `doc`
+// attributes, literals as their exact source text. Every token gets a base
+// span id (1, 2, ... in source order; a group takes three: its whole extent,
+// its opening and its closing delimiter) and the source map records where
+// each id lies, so diagnostics can be placed at `FILE:LINE:COL`.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+#include "token.h"
+
+namespace zx {
+
+// Lines and columns count from 1; columns count characters, not bytes. The
+// end is the position just past the last character.
+struct SourceLocation {
+  uint32_t line = 0;
+  uint32_t column = 0;
+  uint32_t end_line = 0;
+  uint32_t end_column = 0;
+};
+
+struct SourceMap {
+  std::vector<SourceLocation> locations;  // base id i at [i - 1]
+
+  // Where a span points: a join or located-at span at its start. None for the
+  // call site and for ids this map never handed out.
+  const SourceLocation* locate(Span span) const;
+};
+
+// Lexes a whole file. `map` is filled in whether or not lexing succeeds: the
+// span of a lexing error is one of its ids too.
+Result<TokenStream> lex(std::string_view source, SourceMap& map);
+
+}  // namespace zx

@@ -45,7 +45,7 @@ struct zorvex_buffer {
 
 // Runs the derive on one encoded input (header + tokens) and returns the
 // encoded output tokens. Never unwinds; the buffer must be released with
-// zorvex_free.
+// zorvex_free. A null `data` means not even an error could be encoded.
 zorvex_buffer zorvex_derive_error(const uint8_t* data, size_t len);
 void zorvex_free(zorvex_buffer buffer);
 }

@@ -1,0 +1,109 @@
+// Compiles the C++ engine into a static library linked into the proc macro,
+// and probes the compiler for `Span::join`, which the bridge uses when the
+// engine asks for a span covering several tokens.
+
+use std::env;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::{Command, Stdio};
+
+fn main() {
+    let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+
+    println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rustc-check-cfg=cfg(zorvex_span_join)");
+    if probe(&out_dir, "span_join", SPAN_JOIN_PROBE) {
+        println!("cargo:rustc-cfg=zorvex_span_join");
+    }
+
+    build_engine(&root);
+}
+
+fn build_engine(root: &Path) {
+    let mut build = cc::Build::new();
+    build
+        .cpp(true)
+        .flag("-std=c++20")
+        .include(root.join("platform"))
+        .include(root.join("src"))
+        .warnings(true)
+        .extra_warnings(true);
+
+    // CI turns engine warnings into errors; a user's build never fails on a
+    // warning that only a newer C++ compiler emits.
+    println!("cargo:rerun-if-env-changed=ZORVEX_CXX_WERROR");
+    if env::var_os("ZORVEX_CXX_WERROR").is_some_and(|v| v == "1") {
+        build.warnings_into_errors(true);
+    }
+
+    let mut count = 0;
+    for dir in ["platform", "src"] {
+        let dir = root.join(dir);
+        // A directory watch also catches files being added or removed.
+        println!("cargo:rerun-if-changed={}", dir.display());
+        for source in cpp_sources(&dir) {
+            println!("cargo:rerun-if-changed={}", source.display());
+            build.file(source);
+            count += 1;
+        }
+    }
+    assert!(count > 0, "no C++ sources found under {}", root.display());
+    build.compile("zorvex_engine");
+
+    // A proc macro is a shared object, which ELF linkers let have undefined
+    // symbols; the compiler would then only fail to load it, saying the crate
+    // cannot be found. Insist on a complete engine at link time instead.
+    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    if os == "linux" || os == "android" {
+        println!("cargo:rustc-link-arg=-Wl,--no-undefined");
+    }
+}
+
+fn cpp_sources(dir: &Path) -> Vec<PathBuf> {
+    let entries = fs::read_dir(dir).unwrap_or_else(|e| panic!("reading {}: {e}", dir.display()));
+    let mut files: Vec<PathBuf> = entries
+        .map(|entry| entry.expect("directory entry").path())
+        .filter(|path| path.extension().is_some_and(|ext| ext == "cpp"))
+        .collect();
+    // A stable order keeps the archive, and so the build, reproducible.
+    files.sort();
+    files
+}
+
+const SPAN_JOIN_PROBE: &str = r#"
+extern crate proc_macro;
+pub fn probe(a: proc_macro::Span, b: proc_macro::Span) -> Option<proc_macro::Span> {
+    a.join(b)
+}
+"#;
+
+// Whether the compiler in use accepts `source` as it is. Asking the compiler
+// rather than reading its version or channel keeps this right for every
+// toolchain, including ones where the API moves behind or out of a gate.
+fn probe(out_dir: &Path, name: &str, source: &str) -> bool {
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
+    let dir = out_dir.join(format!("probe-{name}"));
+    if fs::create_dir_all(&dir).is_err() {
+        return false;
+    }
+    let file = dir.join(format!("{name}.rs"));
+    if fs::write(&file, source).is_err() {
+        return false;
+    }
+    let mut cmd = Command::new(rustc);
+    cmd.arg("--edition=2021")
+        .arg("--crate-type=lib")
+        .arg("--emit=metadata")
+        .arg("--cap-lints=allow")
+        .arg("--out-dir")
+        .arg(&dir)
+        .arg(&file)
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(Stdio::null());
+    if let Some(target) = env::var_os("TARGET") {
+        cmd.arg("--target").arg(target);
+    }
+    matches!(cmd.status(), Ok(status) if status.success())
+}

@@ -91,7 +91,7 @@ fn generated_impls_work() {
     let braced = Braced {
         name: "n".into(),
         line: 2,
-        cause: io::Error::new(io::ErrorKind::Other, "cause"),
+        cause: io::Error::other("cause"),
     };
     assert_eq!(braced.to_string(), "braced n at line 2");
     assert_eq!(braced.source().unwrap().to_string(), "cause");
@@ -117,7 +117,7 @@ fn generated_impls_work() {
         M::Braced { line: 1, text: "t" }.to_string(),
         "braced variant 1: t"
     );
-    let from_io = M::from(io::Error::new(io::ErrorKind::Other, "disk"));
+    let from_io = M::from(io::Error::other("disk"));
     assert_eq!(from_io.to_string(), "io");
     assert_eq!(from_io.source().unwrap().to_string(), "disk");
     let other = M::Other(Box::new(Unit));

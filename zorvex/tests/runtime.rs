@@ -52,7 +52,7 @@ impl Sources {
 #[test]
 fn as_dyn_error_keeps_the_error_itself() {
     let sources = Sources {
-        concrete: io::Error::new(io::ErrorKind::Other, "io"),
+        concrete: io::Error::other("io"),
         boxed: Box::new(Leaf),
         boxed_send: Box::new(Leaf),
         boxed_sync: Box::new(Leaf),

@@ -1,0 +1,37 @@
+#include "quote.h"
+
+#include <gtest/gtest.h>
+
+namespace zx {
+namespace {
+
+TEST(Quote, SpacingGroupsAndHoles) {
+  TokenStream ty;
+  ty.ident("E", Span::base(7));
+  std::optional<TokenStream> absent;
+  TokenStream out = quote(Span::base(3),
+                          "impl<'a> ::core::fmt::Display for $ty $absent { fn f(&self) -> u8 { 0 } }",
+                          {{"ty", ty}, {"absent", absent}});
+  EXPECT_EQ(to_string(out), to_string(quote(Span::call_site(),
+                                            "impl<'a> ::core::fmt::Display for E { fn f(&self) -> u8 { 0 } }")));
+  // Every written token carries the template's span; a hole keeps its own.
+  for (const Token& t : out.tokens) {
+    if (t.is_ident("E"))
+      EXPECT_EQ(t.span, Span::base(7));
+    else if (t.kind != Token::Kind::End)
+      EXPECT_EQ(t.span, Span::base(3)) << t.text << t.ch;
+  }
+  // `::` and `->` are joint then alone; `<` before a lifetime is alone, the apostrophe joint.
+  std::vector<std::pair<char, Spacing>> puncts;
+  for (const Token& t : out.tokens)
+    if (t.kind == Token::Kind::Punct) puncts.emplace_back(t.ch, t.spacing);
+  ASSERT_GE(puncts.size(), 5u);
+  EXPECT_EQ(puncts[0], std::make_pair('<', Spacing::Alone));
+  EXPECT_EQ(puncts[1], std::make_pair('\'', Spacing::Joint));
+  EXPECT_EQ(puncts[2], std::make_pair('>', Spacing::Alone));
+  EXPECT_EQ(puncts[3], std::make_pair(':', Spacing::Joint));
+  EXPECT_EQ(puncts[4], std::make_pair(':', Spacing::Alone));
+}
+
+}  // namespace
+}  // namespace zx

@@ -44,7 +44,9 @@ size_t decode_utf8(std::string_view s, size_t i, char32_t& out) {
   return width;
 }
 
-bool is_dec_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_dec_digit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
 bool is_hex_digit(char32_t c) {
   return is_dec_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -56,14 +58,8 @@ uint32_t hex_value(char32_t c) {
 
 // Characters that lex as a one-character operator token.
 bool is_op_char(char32_t c) {
-  switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
-    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
-    case ';': case ':': case '#': case '$': case '?':
-      return true;
-    default:
-      return false;
-  }
+  static constexpr std::string_view OPS = "=<>!~+-*/%^&|@.,;:#$?";
+  return c < 0x80 && OPS.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 std::string hex_lower(uint32_t v) {
@@ -80,10 +76,14 @@ std::string hex_lower(uint32_t v) {
 // itself, anything else in the standard library's default escaping.
 std::string escaped_char(char32_t c) {
   switch (c) {
-    case '\t': return "\\t";
-    case '\r': return "\\r";
-    case '\n': return "\\n";
-    default: break;
+    case '\t':
+      return "\\t";
+    case '\r':
+      return "\\r";
+    case '\n':
+      return "\\n";
+    default:
+      break;
   }
   if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
   return "\\u{" + hex_lower(c) + "}";
@@ -97,14 +97,29 @@ std::string doc_literal(std::string_view text) {
     char32_t c = 0;
     i += decode_utf8(text, i, c);
     switch (c) {
-      case 0: out += "\\0"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\\': out += "\\\\"; continue;
-      case '"': out += "\\\""; continue;
-      case '\'': out += "\\'"; continue;
-      default: break;
+      case 0:
+        out += "\\0";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\'':
+        out += "\\'";
+        continue;
+      default:
+        break;
     }
     if (!is_grapheme_extend(c) && is_printable(c)) {
       append_utf8(out, c);
@@ -135,7 +150,9 @@ enum class Quoted : uint8_t { Char, Byte, Str, ByteStr, CStr, RawStr, RawByteStr
 bool is_byte_mode(Quoted q) {
   return q == Quoted::Byte || q == Quoted::ByteStr || q == Quoted::RawByteStr;
 }
-bool is_single(Quoted q) { return q == Quoted::Char || q == Quoted::Byte; }
+bool is_single(Quoted q) {
+  return q == Quoted::Char || q == Quoted::Byte;
+}
 bool is_raw(Quoted q) {
   return q == Quoted::RawStr || q == Quoted::RawByteStr || q == Quoted::RawCStr;
 }
@@ -148,9 +165,12 @@ struct Problem {
 
 std::string non_ascii_message(Quoted q) {
   switch (q) {
-    case Quoted::Byte: return "non-ASCII character in byte literal";
-    case Quoted::ByteStr: return "non-ASCII character in byte string literal";
-    default: return "non-ASCII character in raw byte string literal";
+    case Quoted::Byte:
+      return "non-ASCII character in byte literal";
+    case Quoted::ByteStr:
+      return "non-ASCII character in byte string literal";
+    default:
+      return "non-ASCII character in raw byte string literal";
   }
 }
 
@@ -198,11 +218,23 @@ std::optional<Problem> scan_escape(std::string_view body, size_t start, size_t& 
   char32_t c = 0;
   i += decode_utf8(body, i, c);
   switch (c) {
-    case 'n': value = '\n'; return std::nullopt;
-    case 'r': value = '\r'; return std::nullopt;
-    case 't': value = '\t'; return std::nullopt;
-    case '\\': case '\'': case '"': value = c; return std::nullopt;
-    case '0': value = 0; return std::nullopt;
+    case 'n':
+      value = '\n';
+      return std::nullopt;
+    case 'r':
+      value = '\r';
+      return std::nullopt;
+    case 't':
+      value = '\t';
+      return std::nullopt;
+    case '\\':
+    case '\'':
+    case '"':
+      value = c;
+      return std::nullopt;
+    case '0':
+      value = 0;
+      return std::nullopt;
     case 'x': {
       char32_t hi = 0, lo = 0;
       for (char32_t* d : {&hi, &lo}) {
@@ -210,8 +242,8 @@ std::optional<Problem> scan_escape(std::string_view body, size_t start, size_t& 
         size_t at = i;
         i += decode_utf8(body, i, *d);
         if (!is_hex_digit(*d)) {
-          return Problem{at, i,
-                         "invalid character in numeric character escape: `" + escaped_char(*d) + "`"};
+          return Problem{
+              at, i, "invalid character in numeric character escape: `" + escaped_char(*d) + "`"};
         }
       }
       value = hex_value(hi) * 16 + hex_value(lo);
@@ -256,8 +288,8 @@ std::optional<Problem> check_quoted(std::string_view body, Quoted q) {
       if (!is_single(q) && i < body.size() && (body[i] == '\n' || body[i] == '\r')) {
         // A backslash at a line end continues the string past the next
         // line's leading whitespace.
-        while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' ||
-                                   body[i] == '\r')) {
+        while (i < body.size() &&
+               (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) {
           ++i;
         }
         --units;
@@ -296,7 +328,9 @@ struct OpenGroup {
   uint32_t open_id;
 };
 
-char32_t closing_of(char32_t open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
+char32_t closing_of(char32_t open) {
+  return open == '(' ? ')' : open == '[' ? ']' : '}';
+}
 
 struct Lexer {
   std::string_view src;
@@ -392,7 +426,9 @@ struct Lexer {
   Status quoted(Pos start, Quoted q, size_t prefix);
   Status raw_quoted(Pos start, Quoted q, size_t prefix);
   Status literal(Pos start, Pos body_start, Pos body_end, Quoted q);
-  void push_literal(Pos start) { out.literal(without_crlf(text_from(start)), new_span(start, pos)); }
+  void push_literal(Pos start) {
+    out.literal(without_crlf(text_from(start)), new_span(start, pos));
+  }
 };
 
 Result<TokenStream> Lexer::run() {
@@ -429,9 +465,13 @@ Status Lexer::token() {
       if (peek(1) == '/') return line_comment(start);
       if (peek(1) == '*') return block_comment(start);
       return punct(start);
-    case '(': case '[': case '{':
+    case '(':
+    case '[':
+    case '{':
       return open_group(start);
-    case ')': case ']': case '}':
+    case ')':
+    case ']':
+    case '}':
       return close_group(start);
     case '\'':
       return lifetime_or_char(start);
@@ -554,7 +594,9 @@ Status Lexer::punct(Pos start) {
 
 Status Lexer::open_group(Pos start) {
   char32_t c = bump();
-  Delimiter d = c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace;
+  Delimiter d = c == '('   ? Delimiter::Parenthesis
+                : c == '[' ? Delimiter::Bracket
+                           : Delimiter::Brace;
   uint32_t span_id = new_id(start, pos);
   uint32_t open_id = new_id(start, pos);
   size_t handle = out.open(d, Span::base(span_id), Span::base(open_id), Span::base(open_id));
@@ -567,7 +609,8 @@ Status Lexer::close_group(Pos start) {
   std::string shown = "`" + escaped_char(c) + "`";
   if (stack.empty()) return error(start, pos, "unexpected closing delimiter: " + shown);
   OpenGroup g = stack.back();
-  if (closing_of(g.delimiter) != c) return error(start, pos, "mismatched closing delimiter: " + shown);
+  if (closing_of(g.delimiter) != c)
+    return error(start, pos, "mismatched closing delimiter: " + shown);
   stack.pop_back();
   uint32_t close_id = new_id(start, pos);
   SourceLocation& whole = map.locations[g.span_id - 1];
@@ -725,8 +768,9 @@ Status Lexer::quoted(Pos start, Quoted q, size_t prefix) {
       }
     }
     if (peek() != '\'') {
-      return error(start, pos,
-                   q == Quoted::Byte ? "unterminated byte constant" : "unterminated character literal");
+      return error(
+          start, pos,
+          q == Quoted::Byte ? "unterminated byte constant" : "unterminated character literal");
     }
   } else {
     for (;;) {
@@ -759,15 +803,17 @@ Status Lexer::raw_quoted(Pos start, Quoted q, size_t prefix) {
     char32_t bad = peek();
     if (bad != kEof) bump();
     std::string shown = bad == kEof ? "end of file" : escaped_char(bad);
-    return error(at, pos,
-                 "found invalid character; only `#` is allowed in raw string delimitation: " + shown);
+    return error(
+        at, pos,
+        "found invalid character; only `#` is allowed in raw string delimitation: " + shown);
   }
   bump();
   Pos body = pos;
   Pos body_end = pos;
   for (;;) {
     char32_t c = peek();
-    if (c == kEof) return error(start, advance(start, prefix + hashes + 1), "unterminated raw string");
+    if (c == kEof)
+      return error(start, advance(start, prefix + hashes + 1), "unterminated raw string");
     body_end = pos;
     bump();
     if (c != '"') continue;
@@ -781,7 +827,8 @@ Status Lexer::raw_quoted(Pos start, Quoted q, size_t prefix) {
   if (hashes > 255) {
     return error(start, pos,
                  "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, "
-                 "but found " + std::to_string(hashes));
+                 "but found " +
+                     std::to_string(hashes));
   }
   return literal(start, body, body_end, q);
 }

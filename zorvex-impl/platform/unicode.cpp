@@ -26,7 +26,9 @@ bool in_table(const CodeRange (&table)[N], char32_t c) {
   return it != std::begin(table) && c <= std::prev(it)->hi;
 }
 
-bool is_ascii_alpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_alpha(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 }  // namespace
 
@@ -64,7 +66,9 @@ bool is_printable(char32_t c) {
   return !in_table(NOT_PRINTABLE, c);
 }
 
-bool is_grapheme_extend(char32_t c) { return c >= 0x80 && in_table(GRAPHEME_EXTEND, c); }
+bool is_grapheme_extend(char32_t c) {
+  return c >= 0x80 && in_table(GRAPHEME_EXTEND, c);
+}
 
 void append_utf8(std::string& out, char32_t c) {
   ZX_ASSERT(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF));

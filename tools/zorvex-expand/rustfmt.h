@@ -1,0 +1,14 @@
+// Formatting generated code for reading, with the rustfmt on the PATH.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zx {
+
+// `source` as `rustfmt --edition 2021` prints it; nothing when rustfmt is not
+// on the PATH or does not succeed.
+std::optional<std::string> rustfmt(std::string_view source);
+
+}  // namespace zx

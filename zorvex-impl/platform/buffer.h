@@ -36,18 +36,25 @@ class Cursor {
   struct Group;
 
   std::optional<Leaf> ident() const;
+  // Any punctuation character but `'`, which only ever starts a lifetime.
   std::optional<Leaf> punct() const;
   std::optional<Leaf> literal() const;
   std::optional<Lifetime> lifetime() const;
   // A group with the given delimiter; None-delimited groups are only found
   // by asking for Delimiter::None.
   std::optional<Group> group(Delimiter delimiter) const;
+  // The group right here, whatever its delimiter (None included), without
+  // stepping into invisible groups.
   std::optional<Group> any_group() const;
   // The whole token tree here (a group counts as one), without stepping into
   // invisible groups.
   std::optional<Leaf> token_tree() const;
+  // The position one token tree on, as a lookahead counts: invisible groups
+  // are stepped into first and a lifetime counts as one tree. None at the end.
+  std::optional<Cursor> skip() const;
 
-  // The span of the token here; at the end, the enclosing closing delimiter.
+  // The span of the token here (for a group, its whole span); at the end, the
+  // close span on the scope's End entry: the enclosing closing delimiter.
   Span span() const;
   // The span of the token tree before this position in the same group, if any.
   std::optional<Span> prev_span() const;

@@ -26,6 +26,9 @@ class ParseStream {
   void advance_to(const ParseStream& fork) { cur_ = fork.cur_; }
   void set_cursor(Cursor c) { cur_ = c; }
   bool is_empty() const { return cur_.eof(); }
+  // The stream n token trees on, for peeking further ahead (peek2 is
+  // ahead(1).peek_...); counted as Cursor::skip counts. At the end it stays.
+  ParseStream ahead(size_t n) const;
 
   // Span of the next token, or of the enclosing closing delimiter at the end.
   Span span() const { return cur_.span(); }
@@ -41,10 +44,14 @@ class ParseStream {
   bool peek_lifetime() const;
   bool peek_literal() const;
   bool peek_lit_str() const;
+  // A literal as the grammar reads one: a literal token, `true` or `false`,
+  // or `-` before a numeric literal.
+  bool peek_lit() const;
   bool peek_group(Delimiter delimiter) const;
   bool peek_any_group() const;  // parenthesis, brace or bracket (not None)
 
-  // Consumes one identifier that is not a reserved word ("expected identifier").
+  // Consumes one identifier that is not a reserved word ("expected identifier";
+  // for a keyword "expected identifier, found keyword `kw`").
   Result<const Token*> parse_ident();
   // Consumes one identifier of any kind.
   Result<const Token*> parse_any_ident();
@@ -55,7 +62,10 @@ class ParseStream {
   Result<Cursor::Lifetime> parse_lifetime();
   Result<const Token*> parse_literal();
   Result<const Token*> parse_lit_str();  // "expected string literal"
+  Status parse_lit();                    // as peek_lit ("expected literal")
+  // "expected parentheses", "expected curly braces", "expected square brackets".
   Result<Cursor::Group> parse_group(Delimiter delimiter);
+  // A parenthesized, braced or bracketed group ("expected delimiter").
   Result<Cursor::Group> parse_any_group();
   // One whole token tree ("unexpected end of input, expected token tree").
   Result<const Token*> parse_token_tree();
@@ -67,11 +77,13 @@ class ParseStream {
 // ParseStream over the inside of a group.
 inline ParseStream parse_inside(const Cursor::Group& g) { return ParseStream(g.inside); }
 
-// Fails with "unexpected token" at the first token left over, if any.
+// Fails with "unexpected token" at the first token left over, if any; empty
+// invisible groups left over do not count.
 Status expect_end(const ParseStream& input);
 
 class Lookahead {
  public:
+  // Keeps a copy of the position, so the error points where it was made.
   explicit Lookahead(const ParseStream& input) : input_(input) {}
 
   // Each records its display name when it does not match.
@@ -81,6 +93,7 @@ class Lookahead {
   bool peek_lifetime();                     // "lifetime"
   bool peek_literal();                      // "literal"
   bool peek_lit_str();                      // "string literal"
+  bool peek_lit();                          // "literal"
   bool peek_group(Delimiter delimiter);     // "parentheses", "curly braces", "square brackets"
   // Records `name` when `matched` is false; returns `matched`.
   bool peek(bool matched, std::string_view name);
@@ -91,7 +104,7 @@ class Lookahead {
   Error error() const;
 
  private:
-  const ParseStream& input_;
+  ParseStream input_;
   std::vector<std::string> tried_;
 };
 

@@ -193,6 +193,8 @@ Result<ExprPath> parse_expr_path(ParseStream& input);
 // `::<...>`, generic arguments of a method call.
 Status parse_turbofish(ParseStream& input);
 Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input);
+// `#![...]` attributes, as at the start of a block or module.
+Result<std::vector<Attribute>> parse_inner_attributes(ParseStream& input);
 // A where-clause predicate; used to check generated predicates.
 Result<TokenRange> parse_where_predicate(ParseStream& input);
 

@@ -1,0 +1,310 @@
+// The parse stream's vocabulary over a cursor, and the lookahead that writes
+// "expected ..." from what it tried. Error placement is decided in one place,
+// `error_here`: at the end of a stream the message gains the "unexpected end
+// of input, " prefix and goes to the scope's closing delimiter; otherwise it
+// goes to the next token, a group's opening delimiter standing for the group.
+#include "parse.h"
+
+#include <iterator>
+#include <optional>
+
+namespace zx {
+
+namespace {
+
+constexpr std::string_view RESERVED_WORDS[] = {
+    "_",       "abstract", "as",     "async",  "await",    "become",  "box",   "break",
+    "const",   "continue", "crate",  "do",     "dyn",      "else",    "enum",  "extern",
+    "false",   "final",    "fn",     "for",    "if",       "impl",    "in",    "let",
+    "loop",    "macro",    "match",  "mod",    "move",     "mut",     "override",
+    "priv",    "pub",      "ref",    "return", "Self",     "self",    "static",
+    "struct",  "super",    "trait",  "true",   "try",      "type",    "typeof",
+    "unsafe",  "unsized",  "use",    "virtual", "where",   "while",   "yield",
+};
+static_assert(std::size(RESERVED_WORDS) == 52);
+
+Error error_here(Cursor cursor, std::string_view text) {
+  if (cursor.eof()) {
+    return error_at(cursor.span(), "unexpected end of input, " + std::string(text));
+  }
+  const Token& t = cursor.entry();
+  return error_at(t.kind == Token::Kind::Group ? t.open : t.span, std::string(text));
+}
+
+std::string backquoted(std::string_view text) {
+  return "`" + std::string(text) + "`";
+}
+
+std::string_view group_name(Delimiter delimiter) {
+  switch (delimiter) {
+    case Delimiter::Parenthesis:
+      return "parentheses";
+    case Delimiter::Brace:
+      return "curly braces";
+    case Delimiter::Bracket:
+      return "square brackets";
+    case Delimiter::None:
+      return "invisible group";
+  }
+  return "group";
+}
+
+bool is_numeric(const Token& literal) {
+  return !literal.text.empty() && literal.text[0] >= '0' && literal.text[0] <= '9';
+}
+
+// Where a literal as the grammar reads it ends, if one starts here.
+std::optional<Cursor> lit_end(Cursor cursor) {
+  if (auto leaf = cursor.literal()) return leaf->next;
+  if (auto leaf = cursor.ident()) {
+    if (leaf->token->text == "true" || leaf->token->text == "false") return leaf->next;
+    return std::nullopt;
+  }
+  if (auto minus = cursor.punct(); minus && minus->token->ch == '-') {
+    auto leaf = minus->next.literal();
+    if (leaf && is_numeric(*leaf->token)) return leaf->next;
+  }
+  return std::nullopt;
+}
+
+// Where the punctuation sequence ends, if it is here with every character
+// but the last joint.
+std::optional<Cursor> punct_end(Cursor cursor, std::string_view chars) {
+  if (chars.empty()) return std::nullopt;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    auto leaf = cursor.punct();
+    if (!leaf || leaf->token->ch != chars[i]) return std::nullopt;
+    if (i + 1 < chars.size() && leaf->token->spacing != Spacing::Joint) return std::nullopt;
+    cursor = leaf->next;
+  }
+  return cursor;
+}
+
+bool is_lit_str(const Token& t) {
+  if (t.kind != Token::Kind::Literal || t.text.empty()) return false;
+  if (t.text[0] == '"') return true;
+  return t.text.size() > 1 && t.text[0] == 'r' && (t.text[1] == '"' || t.text[1] == '#');
+}
+
+}  // namespace
+
+bool is_reserved_word(std::string_view text) {
+  for (std::string_view word : RESERVED_WORDS) {
+    if (word == text) return true;
+  }
+  return false;
+}
+
+ParseStream ParseStream::ahead(size_t n) const {
+  Cursor c = cur_;
+  for (size_t i = 0; i < n; ++i) {
+    auto next = c.skip();
+    if (!next) break;
+    c = *next;
+  }
+  return ParseStream(c);
+}
+
+Error ParseStream::error(std::string_view text) const {
+  return error_here(cur_, text);
+}
+
+bool ParseStream::peek_ident() const {
+  auto leaf = cur_.ident();
+  return leaf && !is_reserved_word(leaf->token->text);
+}
+
+bool ParseStream::peek_any_ident() const {
+  return cur_.ident().has_value();
+}
+
+bool ParseStream::peek_keyword(std::string_view kw) const {
+  auto leaf = cur_.ident();
+  return leaf && leaf->token->text == kw;
+}
+
+bool ParseStream::peek_punct(std::string_view chars) const {
+  return punct_end(cur_, chars).has_value();
+}
+
+bool ParseStream::peek_lifetime() const {
+  return cur_.lifetime().has_value();
+}
+
+bool ParseStream::peek_literal() const {
+  return cur_.literal().has_value();
+}
+
+bool ParseStream::peek_lit_str() const {
+  auto leaf = cur_.literal();
+  return leaf && is_lit_str(*leaf->token);
+}
+
+bool ParseStream::peek_lit() const {
+  return lit_end(cur_).has_value();
+}
+
+bool ParseStream::peek_group(Delimiter delimiter) const {
+  return cur_.group(delimiter).has_value();
+}
+
+bool ParseStream::peek_any_group() const {
+  return peek_group(Delimiter::Parenthesis) || peek_group(Delimiter::Brace) ||
+         peek_group(Delimiter::Bracket);
+}
+
+Result<const Token*> ParseStream::parse_ident() {
+  auto leaf = cur_.ident();
+  if (!leaf) return error("expected identifier");
+  if (is_reserved_word(leaf->token->text)) {
+    return error("expected identifier, found keyword `" + leaf->token->text + "`");
+  }
+  cur_ = leaf->next;
+  return leaf->token;
+}
+
+Result<const Token*> ParseStream::parse_any_ident() {
+  auto leaf = cur_.ident();
+  if (!leaf) return error("expected identifier");
+  cur_ = leaf->next;
+  return leaf->token;
+}
+
+Result<Span> ParseStream::parse_keyword(std::string_view kw) {
+  auto leaf = cur_.ident();
+  if (!leaf || leaf->token->text != kw) return error("expected " + backquoted(kw));
+  cur_ = leaf->next;
+  return leaf->token->span;
+}
+
+Result<Span> ParseStream::parse_punct(std::string_view chars) {
+  auto end = punct_end(cur_, chars);
+  if (!end) return error("expected " + backquoted(chars));
+  Span first = cur_.punct()->token->span;
+  cur_ = *end;
+  return first;
+}
+
+Result<Cursor::Lifetime> ParseStream::parse_lifetime() {
+  auto lifetime = cur_.lifetime();
+  if (!lifetime) return error("expected lifetime");
+  cur_ = lifetime->next;
+  return *lifetime;
+}
+
+Result<const Token*> ParseStream::parse_literal() {
+  auto leaf = cur_.literal();
+  if (!leaf) return error("expected literal");
+  cur_ = leaf->next;
+  return leaf->token;
+}
+
+Result<const Token*> ParseStream::parse_lit_str() {
+  auto leaf = cur_.literal();
+  if (!leaf || !is_lit_str(*leaf->token)) return error("expected string literal");
+  cur_ = leaf->next;
+  return leaf->token;
+}
+
+Status ParseStream::parse_lit() {
+  auto end = lit_end(cur_);
+  if (!end) return error("expected literal");
+  cur_ = *end;
+  return success();
+}
+
+Result<Cursor::Group> ParseStream::parse_group(Delimiter delimiter) {
+  auto group = cur_.group(delimiter);
+  if (!group) return error("expected " + std::string(group_name(delimiter)));
+  cur_ = group->next;
+  return *group;
+}
+
+Result<Cursor::Group> ParseStream::parse_any_group() {
+  for (Delimiter d : {Delimiter::Parenthesis, Delimiter::Brace, Delimiter::Bracket}) {
+    if (auto group = cur_.group(d)) {
+      cur_ = group->next;
+      return *group;
+    }
+  }
+  return error("expected delimiter");
+}
+
+Result<const Token*> ParseStream::parse_token_tree() {
+  auto tree = cur_.token_tree();
+  if (!tree) return error("expected token tree");
+  cur_ = tree->next;
+  return tree->token;
+}
+
+Status expect_end(const ParseStream& input) {
+  // Walks entries rather than trees so that tokens inside leftover
+  // invisible groups are found without recursion; every End met on the way
+  // closes such a group.
+  const Cursor c = input.cursor();
+  for (const Token* p = c.ptr(); p != c.scope(); ++p) {
+    if (p->kind == Token::Kind::End) continue;
+    if (p->kind == Token::Kind::Group && p->delimiter == Delimiter::None) continue;
+    return error_at(p->span, "unexpected token");
+  }
+  return success();
+}
+
+bool Lookahead::peek(bool matched, std::string_view name) {
+  if (!matched) tried_.emplace_back(name);
+  return matched;
+}
+
+bool Lookahead::peek_keyword(std::string_view kw) {
+  return peek(input_.peek_keyword(kw), backquoted(kw));
+}
+
+bool Lookahead::peek_punct(std::string_view chars) {
+  return peek(input_.peek_punct(chars), backquoted(chars));
+}
+
+bool Lookahead::peek_ident() {
+  return peek(input_.peek_ident(), "identifier");
+}
+
+bool Lookahead::peek_lifetime() {
+  return peek(input_.peek_lifetime(), "lifetime");
+}
+
+bool Lookahead::peek_literal() {
+  return peek(input_.peek_literal(), "literal");
+}
+
+bool Lookahead::peek_lit_str() {
+  return peek(input_.peek_lit_str(), "string literal");
+}
+
+bool Lookahead::peek_lit() {
+  return peek(input_.peek_lit(), "literal");
+}
+
+bool Lookahead::peek_group(Delimiter delimiter) {
+  return peek(input_.peek_group(delimiter), group_name(delimiter));
+}
+
+Error Lookahead::error() const {
+  switch (tried_.size()) {
+    case 0:
+      if (input_.is_empty()) return error_at(input_.span(), "unexpected end of input");
+      return input_.error("unexpected token");
+    case 1:
+      return input_.error("expected " + tried_[0]);
+    case 2:
+      return input_.error("expected " + tried_[0] + " or " + tried_[1]);
+    default: {
+      std::string text = "expected one of: ";
+      for (size_t i = 0; i < tried_.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += tried_[i];
+      }
+      return input_.error(text);
+    }
+  }
+}
+
+}  // namespace zx

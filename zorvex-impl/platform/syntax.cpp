@@ -1,0 +1,49 @@
+// What every grammar file of the parser shares: token ranges back to tokens,
+// errors over syntax elements, and the nesting cap.
+#include "syntax.h"
+
+#include "syntax_rules.h"
+
+namespace zx {
+
+TokenStream tokens_of(const TokenRange& range) {
+  return collect(range.begin, range.end);
+}
+
+Error error_over(const TokenRange& range, std::string text) {
+  return error_over(tokens_of(range), std::move(text));
+}
+
+Error error_over(const TokenStream& stream, std::string text) {
+  if (stream.empty()) {
+    return error_spanned(Span::call_site(), Span::call_site(), std::move(text));
+  }
+  const std::vector<Token>& t = stream.tokens;
+  const Token& last = t.back().kind == Token::Kind::End ? t[t.size() - 1 - t.back().len] : t.back();
+  return error_spanned(t.front().span, last.span, std::move(text));
+}
+
+namespace rules {
+
+Status check_depth(const ParseStream& input, int depth) {
+  if (depth > MAX_NESTING) return input.error("nesting too deep");
+  return success();
+}
+
+TypePtr boxed(Type ty) {
+  return std::make_unique<Type>(std::move(ty));
+}
+
+const Token* next_punct(const ParseStream& input) {
+  auto leaf = input.cursor().punct();
+  return leaf ? leaf->token : nullptr;
+}
+
+const Token* next_ident(const ParseStream& input) {
+  auto leaf = input.cursor().ident();
+  return leaf ? leaf->token : nullptr;
+}
+
+}  // namespace rules
+
+}  // namespace zx

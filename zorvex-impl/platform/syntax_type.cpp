@@ -1,0 +1,338 @@
+// Types. Path types and references get structure, since the derive looks
+// into them; every other form is parsed in full and kept as its kind and
+// token range. The first token decides the form through one lookahead, so an
+// unknown start gets the "expected one of: ..." message naming them all.
+#include "syntax_rules.h"
+
+namespace zx {
+namespace rules {
+
+namespace {
+
+struct Parsed {
+  Type ty;
+  // A bare trait object of exactly one trait bound, as `for<'a> Trait<'a>`:
+  // in parentheses it may still be followed by `+` bounds.
+  bool single_bound = false;
+};
+
+Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth);
+
+Type other(Cursor begin, const ParseStream& input, TypeOther::Kind kind) {
+  return Type{range_from(begin, input), TypeOther{kind}};
+}
+
+// The starts of a further bound after `+` in a bare trait object.
+bool peek_bound_start(const ParseStream& input) {
+  return input.peek_any_ident() || input.peek_punct("::") || input.peek_punct("?") ||
+         input.peek_lifetime() || input.peek_group(Delimiter::Parenthesis);
+}
+
+// ( `+` TypeParamBound )*
+Status more_bounds(ParseStream& input, int depth) {
+  while (input.peek_punct("+")) {
+    ZX_CHECK(input.parse_punct("+"));
+    ZX_CHECK(bound(input, depth));
+  }
+  return success();
+}
+
+// Object and impl types need a trait among their bounds, not only lifetimes.
+Status require_trait(const BoundList& list, Span start, std::string text) {
+  if (list.traits > 0) return success();
+  return error_spanned(start, list.last_lifetime.value_or(start), std::move(text));
+}
+
+// A None-delimited group, as `$t` of a `ty` fragment arrives. It stays a
+// group type unless a path continues after it (`$t::Assoc`, `$p<T>`).
+Result<Type> group_type(ParseStream& input, Cursor begin, int depth) {
+  ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::None));
+  ParseStream content = parse_inside(group);
+  ZX_TRY(Type inner, type(content, true, depth));
+  ZX_CHECK(expect_end(content));
+  TypePath* inner_path = std::get_if<TypePath>(&inner.node);
+  if (input.peek_punct("::") && input.ahead(2).peek_any_ident()) {
+    if (inner_path != nullptr) {
+      TypePath joined = std::move(*inner_path);
+      ZX_CHECK(path_rest(input, joined.path, false, depth));
+      joined.path.range = range_from(begin, input);
+      return Type{range_from(begin, input), std::move(joined)};
+    }
+    TypePath qualified;
+    qualified.qself = boxed(std::move(inner));
+    ZX_TRY(qualified.path, path(input, false, depth));
+    return Type{range_from(begin, input), std::move(qualified)};
+  }
+  const bool generic_follows =
+      input.peek_punct("<") || (input.peek_punct("::") && input.ahead(2).peek_punct("<"));
+  if (generic_follows && inner_path != nullptr && !inner_path->qself &&
+      inner_path->path.segments.back().arguments.kind == PathArguments::Kind::None) {
+    TypePath joined = std::move(*inner_path);
+    ZX_TRY(joined.path.segments.back().arguments, angle_args(input, depth));
+    ZX_CHECK(path_rest(input, joined.path, false, depth));
+    joined.path.range = range_from(begin, input);
+    return Type{range_from(begin, input), std::move(joined)};
+  }
+  return other(begin, input, TypeOther::Kind::Group);
+}
+
+// ParenthesizedType: `(` Type `)`        TupleType: `(` `)` | `(` (Type `,`)+ Type? `)`
+// and the parenthesized bounds of a bare trait object: `(` Bound `)` (`+` Bound)*
+Result<Type> paren_type(ParseStream& input, Cursor begin, bool allow_plus, int depth) {
+  ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Parenthesis));
+  ParseStream content = parse_inside(group);
+  if (content.is_empty()) return other(begin, input, TypeOther::Kind::Tuple);
+  if (content.peek_lifetime()) {
+    ZX_TRY(BoundList list, bounds(content, true, depth));
+    ZX_CHECK(require_trait(list, content.span(), "at least one trait is required for an object type"));
+    ZX_CHECK(expect_end(content));
+    return other(begin, input, TypeOther::Kind::Paren);
+  }
+  if (content.peek_punct("?")) {
+    ZX_CHECK(bound(content, depth));
+    ZX_CHECK(expect_end(content));
+    ZX_CHECK(more_bounds(input, depth));
+    return other(begin, input, TypeOther::Kind::TraitObject);
+  }
+  ZX_TRY(Parsed first, ambiguous(content, true, depth));
+  if (content.peek_punct(",")) {
+    ZX_CHECK(content.parse_punct(","));
+    while (!content.is_empty()) {
+      ZX_CHECK(type(content, true, depth));
+      if (content.is_empty()) break;
+      ZX_CHECK(content.parse_punct(","));
+    }
+    return other(begin, input, TypeOther::Kind::Tuple);
+  }
+  ZX_CHECK(expect_end(content));
+  // `(Trait) + Send`: the parentheses held the first bound of an object.
+  const TypePath* first_path = first.ty.as_path();
+  if (allow_plus && input.peek_punct("+") &&
+      ((first_path != nullptr && !first_path->qself) || first.single_bound)) {
+    ZX_CHECK(more_bounds(input, depth));
+    return other(begin, input, TypeOther::Kind::TraitObject);
+  }
+  return other(begin, input, TypeOther::Kind::Paren);
+}
+
+// BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
+//                   `(` FunctionParametersMaybeNamedVariadic? `)` (`->` TypeNoBounds)?
+// MaybeNamedParam: OuterAttribute* ((IDENTIFIER | `_`) `:`)? Type
+// MaybeNamedFunctionParametersVariadic: (MaybeNamedParam `,`)* OuterAttribute* (name `:`)? `...` `,`?
+Status bare_fn(ParseStream& input, int depth) {
+  if (input.peek_keyword("unsafe")) ZX_CHECK(input.parse_keyword("unsafe"));
+  if (input.peek_keyword("extern")) {
+    ZX_CHECK(input.parse_keyword("extern"));
+    if (input.peek_lit_str()) ZX_CHECK(input.parse_lit_str());
+  }
+  ZX_CHECK(input.parse_keyword("fn"));
+  ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Parenthesis));
+  ParseStream args = parse_inside(group);
+  while (!args.is_empty()) {
+    ZX_CHECK(parse_outer_attributes(args));
+    const bool named = (args.peek_ident() || args.peek_keyword("_")) &&
+                       args.ahead(1).peek_punct(":") && !args.ahead(1).peek_punct("::");
+    if (args.peek_punct("...") || (named && args.ahead(2).peek_punct("..."))) {
+      if (named) {
+        ZX_CHECK(args.parse_any_ident());
+        ZX_CHECK(args.parse_punct(":"));
+      }
+      ZX_CHECK(args.parse_punct("..."));
+      if (args.peek_punct(",")) ZX_CHECK(args.parse_punct(","));
+      ZX_CHECK(expect_end(args));
+      break;
+    }
+    if (named) {
+      ZX_CHECK(args.parse_any_ident());
+      ZX_CHECK(args.parse_punct(":"));
+    }
+    ZX_CHECK(type(args, true, depth));
+    if (args.is_empty()) break;
+    ZX_CHECK(args.parse_punct(","));
+  }
+  return return_type(input, depth);
+}
+
+// TypePath, MacroInvocation (`path ! DelimTokenTree`), or a bare trait
+// object that starts with a path: `Trait + Send`, `for<'a> Trait<'a>`.
+Result<Parsed> path_type(ParseStream& input, Cursor begin, bool allow_plus, bool has_binder,
+                         int depth) {
+  ZX_TRY(TypePath tp, qpath(input, false, depth));
+  if (tp.qself) return Parsed{Type{range_from(begin, input), std::move(tp)}};
+  bool mod_style = true;
+  for (const PathSegment& segment : tp.path.segments) {
+    mod_style = mod_style && segment.arguments.kind == PathArguments::Kind::None;
+  }
+  if (mod_style && input.peek_punct("!") && !input.peek_punct("!=")) {
+    ZX_CHECK(input.parse_punct("!"));
+    ZX_CHECK(input.parse_any_group());
+    return Parsed{other(begin, input, TypeOther::Kind::Macro)};
+  }
+  if (has_binder || (allow_plus && input.peek_punct("+"))) {
+    size_t count = 1;
+    bool trailing_plus = false;
+    while (allow_plus && input.peek_punct("+")) {
+      ZX_CHECK(input.parse_punct("+"));
+      if (!peek_bound_start(input)) {
+        trailing_plus = true;
+        break;
+      }
+      ZX_CHECK(bound(input, depth));
+      ++count;
+    }
+    return Parsed{other(begin, input, TypeOther::Kind::TraitObject), count == 1 && !trailing_plus};
+  }
+  return Parsed{Type{range_from(begin, input), std::move(tp)}};
+}
+
+// ArrayType: `[` Type `;` Expression `]`        SliceType: `[` Type `]`
+Result<Type> bracket_type(ParseStream& input, Cursor begin, int depth) {
+  ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Bracket));
+  ParseStream content = parse_inside(group);
+  ZX_CHECK(type(content, true, depth));
+  if (!content.peek_punct(";")) {
+    ZX_CHECK(expect_end(content));
+    return other(begin, input, TypeOther::Kind::Slice);
+  }
+  ZX_CHECK(content.parse_punct(";"));
+  // The length is a const expression; it runs to the closing bracket.
+  if (content.is_empty()) return content.error("expected expression");
+  while (!content.is_empty()) ZX_CHECK(content.parse_token_tree());
+  return other(begin, input, TypeOther::Kind::Array);
+}
+
+// RawPointerType: `*` (`mut` | `const`) TypeNoBounds
+Result<Type> pointer_type(ParseStream& input, Cursor begin, int depth) {
+  ZX_CHECK(input.parse_punct("*"));
+  Lookahead lookahead(input);
+  if (lookahead.peek_keyword("const") || lookahead.peek_keyword("mut")) {
+    ZX_CHECK(input.parse_any_ident());
+  } else {
+    return lookahead.error();
+  }
+  ZX_CHECK(type(input, false, depth));
+  return other(begin, input, TypeOther::Kind::Ptr);
+}
+
+// ReferenceType: `&` Lifetime? `mut`? TypeNoBounds
+Result<Type> reference_type(ParseStream& input, Cursor begin, int depth) {
+  ZX_CHECK(input.parse_punct("&"));
+  TypeReference ref;
+  if (input.peek_lifetime()) {
+    ZX_TRY(Cursor::Lifetime lifetime, input.parse_lifetime());
+    ref.lifetime = Lifetime{lifetime.apostrophe, lifetime.ident};
+  }
+  if (input.peek_keyword("mut")) {
+    ZX_CHECK(input.parse_keyword("mut"));
+    ref.mutability = true;
+  }
+  ZX_TRY(Type elem, type(input, false, depth));
+  ref.elem = boxed(std::move(elem));
+  return Type{range_from(begin, input), std::move(ref)};
+}
+
+// Type: TypeNoBounds | ImplTraitType | TraitObjectType
+Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth) {
+  ZX_CHECK(check_depth(input, depth));
+  const int inner = depth + 1;
+  const Cursor begin = input.cursor();
+
+  if (input.peek_group(Delimiter::None)) {
+    ZX_TRY(Type grouped, group_type(input, begin, inner));
+    return Parsed{std::move(grouped)};
+  }
+
+  bool has_binder = false;
+  Lookahead lookahead(input);
+  if (lookahead.peek_keyword("for")) {
+    ZX_CHECK(bound_lifetimes(input, inner));
+    has_binder = true;
+    lookahead = Lookahead(input);
+    const bool allowed = lookahead.peek_ident() || lookahead.peek_keyword("fn") ||
+                         lookahead.peek_keyword("unsafe") || lookahead.peek_keyword("extern") ||
+                         lookahead.peek_keyword("super") || lookahead.peek_keyword("self") ||
+                         lookahead.peek_keyword("Self") || lookahead.peek_keyword("crate");
+    if (!allowed || input.peek_keyword("dyn")) return lookahead.error();
+  }
+
+  if (lookahead.peek_group(Delimiter::Parenthesis)) {
+    ZX_TRY(Type paren, paren_type(input, begin, allow_plus, inner));
+    return Parsed{std::move(paren)};
+  }
+  if (lookahead.peek_keyword("fn") || lookahead.peek_keyword("unsafe") ||
+      lookahead.peek_keyword("extern")) {
+    ZX_CHECK(bare_fn(input, inner));
+    return Parsed{other(begin, input, TypeOther::Kind::BareFn)};
+  }
+  if (lookahead.peek_ident() || input.peek_keyword("super") || input.peek_keyword("self") ||
+      input.peek_keyword("Self") || input.peek_keyword("crate") || lookahead.peek_punct("::") ||
+      lookahead.peek_punct("<")) {
+    return path_type(input, begin, allow_plus, has_binder, inner);
+  }
+  if (lookahead.peek_keyword("dyn")) {
+    ZX_TRY(Span dyn, input.parse_keyword("dyn"));
+    ZX_TRY(BoundList list, bounds(input, allow_plus, inner));
+    ZX_CHECK(require_trait(list, dyn, "at least one trait is required for an object type"));
+    return Parsed{other(begin, input, TypeOther::Kind::TraitObject)};
+  }
+  if (lookahead.peek_group(Delimiter::Bracket)) {
+    ZX_TRY(Type bracketed, bracket_type(input, begin, inner));
+    return Parsed{std::move(bracketed)};
+  }
+  if (lookahead.peek_punct("*")) {
+    ZX_TRY(Type pointer, pointer_type(input, begin, inner));
+    return Parsed{std::move(pointer)};
+  }
+  if (lookahead.peek_punct("&")) {
+    ZX_TRY(Type reference, reference_type(input, begin, inner));
+    return Parsed{std::move(reference)};
+  }
+  if (lookahead.peek_punct("!")) {
+    ZX_CHECK(input.parse_punct("!"));
+    return Parsed{other(begin, input, TypeOther::Kind::Never)};
+  }
+  if (lookahead.peek_keyword("impl")) {
+    ZX_TRY(Span impl, input.parse_keyword("impl"));
+    ZX_TRY(BoundList list, bounds(input, allow_plus, inner));
+    ZX_CHECK(require_trait(list, impl, "at least one trait must be specified"));
+    return Parsed{other(begin, input, TypeOther::Kind::ImplTrait)};
+  }
+  if (lookahead.peek_keyword("_")) {
+    ZX_CHECK(input.parse_keyword("_"));
+    return Parsed{other(begin, input, TypeOther::Kind::Infer)};
+  }
+  if (lookahead.peek_lifetime()) {
+    const Span start = input.span();
+    ZX_TRY(BoundList list, bounds(input, true, inner));
+    ZX_CHECK(require_trait(list, start, "at least one trait is required for an object type"));
+    return Parsed{other(begin, input, TypeOther::Kind::TraitObject)};
+  }
+  return lookahead.error();
+}
+
+}  // namespace
+
+Result<Type> type(ParseStream& input, bool allow_plus, int depth) {
+  ZX_TRY(Parsed parsed, ambiguous(input, allow_plus, depth));
+  return std::move(parsed.ty);
+}
+
+// FunctionReturnType: `->` TypeNoBounds
+Status return_type(ParseStream& input, int depth) {
+  if (!input.peek_punct("->")) return success();
+  ZX_CHECK(input.parse_punct("->"));
+  ZX_CHECK(type(input, false, depth));
+  return success();
+}
+
+}  // namespace rules
+
+Result<Type> parse_type(ParseStream& input) {
+  return rules::type(input, true, 0);
+}
+
+Result<Type> parse_type_without_plus(ParseStream& input) {
+  return rules::type(input, false, 0);
+}
+
+}  // namespace zx

@@ -1,0 +1,206 @@
+// Builders and the text form of the flat token model. Groups are only built
+// through open/close, which set `len` on both the Group and its End entry, so
+// every stream made here is well nested and any whole tree can be copied as a
+// plain run of entries. Rendering walks the entries in one flat loop: nesting
+// depth is the user's, and nothing here may recurse on it.
+#include "token.h"
+
+#include "result.h"
+
+namespace zx {
+
+void TokenStream::ident(std::string_view text, Span span) {
+  Token t;
+  t.kind = Token::Kind::Ident;
+  t.text = std::string(text);
+  t.span = span;
+  tokens.push_back(std::move(t));
+}
+
+void TokenStream::punct(char ch, Spacing spacing, Span span) {
+  Token t;
+  t.kind = Token::Kind::Punct;
+  t.ch = ch;
+  t.spacing = spacing;
+  t.span = span;
+  tokens.push_back(std::move(t));
+}
+
+void TokenStream::puncts(std::string_view chars, Span span) {
+  for (size_t i = 0; i < chars.size(); ++i) {
+    punct(chars[i], i + 1 < chars.size() ? Spacing::Joint : Spacing::Alone, span);
+  }
+}
+
+void TokenStream::literal(std::string_view text, Span span) {
+  Token t;
+  t.kind = Token::Kind::Literal;
+  t.text = std::string(text);
+  t.span = span;
+  tokens.push_back(std::move(t));
+}
+
+size_t TokenStream::open(Delimiter delimiter, Span span) {
+  return open(delimiter, span, span, span);
+}
+
+size_t TokenStream::open(Delimiter delimiter, Span span, Span open_span, Span close_span) {
+  Token t;
+  t.kind = Token::Kind::Group;
+  t.delimiter = delimiter;
+  t.span = span;
+  t.open = open_span;
+  t.close = close_span;
+  tokens.push_back(std::move(t));
+  return tokens.size() - 1;
+}
+
+void TokenStream::close(size_t handle) {
+  // An open group is the only Group entry whose len is still 0.
+  ZX_ASSERT(handle < tokens.size() && tokens[handle].kind == Token::Kind::Group &&
+            tokens[handle].len == 0);
+  const auto len = static_cast<uint32_t>(tokens.size() - handle);
+  Token end;
+  end.kind = Token::Kind::End;
+  end.delimiter = tokens[handle].delimiter;
+  end.len = len;
+  end.open = tokens[handle].open;
+  end.close = tokens[handle].close;
+  end.span = tokens[handle].close;
+  tokens[handle].len = len;
+  tokens.push_back(std::move(end));
+}
+
+void TokenStream::append(const Token* begin, const Token* end) {
+  tokens.insert(tokens.end(), begin, end);
+}
+
+void TokenStream::group(Delimiter delimiter, Span span, const TokenStream& contents) {
+  size_t handle = open(delimiter, span);
+  append(contents);
+  close(handle);
+}
+
+namespace {
+
+void append_hex(std::string& out, unsigned value) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  char buf[8];
+  int n = 0;
+  do {
+    buf[n++] = DIGITS[value & 0xf];
+    value >>= 4;
+  } while (value != 0);
+  out += "\\u{";
+  while (n > 0) out += buf[--n];
+  out += '}';
+}
+
+}  // namespace
+
+std::string string_literal(std::string_view value) {
+  std::string out = "\"";
+  for (size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          append_hex(out, c);
+        } else if (c == 0xc2 && i + 1 < value.size() &&
+                   static_cast<unsigned char>(value[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(value[i + 1]) <= 0x9f) {
+          // U+0080..U+009F, the C1 controls, escaped as the compiler does.
+          append_hex(out, static_cast<unsigned char>(value[i + 1]));
+          ++i;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string to_string(const TokenStream& stream) {
+  return to_string(stream.tokens.data(), stream.tokens.data() + stream.tokens.size());
+}
+
+// A space separates two token trees unless the first is a joint punctuation
+// character and the second a punctuation character, or the first is the
+// joint `'` of a lifetime and the second its name: spacing only glues what it
+// can glue. An invisible group writes no delimiters, so the space it would
+// have taken is owed to its first token instead.
+std::string to_string(const Token* begin, const Token* end) {
+  std::string out;
+  bool first = true;  // no token tree yet at this level
+  char joint = 0;     // the previous token, if it is a joint punctuation
+  bool owed = false;  // an invisible group started where a space was due
+  auto glued = [&](const Token& t) {
+    return joint != 0 && (t.kind == Token::Kind::Punct ||
+                          (joint == '\'' && t.kind == Token::Kind::Ident));
+  };
+  auto separate = [&](const Token& t) {
+    if (owed || (!first && !glued(t))) out += ' ';
+    owed = false;
+  };
+  for (const Token* t = begin; t != end; ++t) {
+    switch (t->kind) {
+      case Token::Kind::Ident:
+      case Token::Kind::Literal:
+        separate(*t);
+        out += t->text;
+        joint = 0;
+        break;
+      case Token::Kind::Punct:
+        separate(*t);
+        out += t->ch;
+        joint = t->spacing == Spacing::Joint ? t->ch : 0;
+        break;
+      case Token::Kind::Group:
+        if (t->delimiter == Delimiter::None) {
+          owed = owed || (!first && !glued(*t));
+        } else {
+          separate(*t);
+          out += t->delimiter == Delimiter::Parenthesis ? '('
+                 : t->delimiter == Delimiter::Brace     ? '{'
+                                                        : '[';
+          owed = t->delimiter == Delimiter::Brace && t->len > 1;
+        }
+        joint = 0;
+        first = true;
+        continue;
+      case Token::Kind::End:
+        if (t->delimiter != Delimiter::None) {
+          if (t->delimiter == Delimiter::Brace && t->len > 1) out += ' ';
+          out += t->delimiter == Delimiter::Parenthesis ? ')'
+                 : t->delimiter == Delimiter::Brace     ? '}'
+                                                        : ']';
+          owed = false;
+        }
+        joint = 0;
+        break;
+    }
+    first = false;
+  }
+  return out;
+}
+
+}  // namespace zx

@@ -19,8 +19,16 @@ TokenStream lex_ok(std::string_view source) {
   return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
 }
 
+// Rendered with every punctuation character alone: spacing depends on how a
+// token was produced (`>:` lexed is joint, generated it is not) and means
+// nothing to the compiler outside operators, which the templates spell out.
+std::string render(TokenStream stream) {
+  for (Token& t : stream.tokens) t.spacing = Spacing::Alone;
+  return to_string(stream);
+}
+
 std::string text(std::string_view source) {
-  return to_string(lex_ok(source));
+  return render(lex_ok(source));
 }
 
 // The definition, its model and what the generator wrote; the model and the
@@ -220,7 +228,7 @@ TEST(ImplStruct, ExactOutput) {
   };
   for (const Case& c : cases) {
     auto e = expand(c.input);
-    EXPECT_EQ(to_string(e->out), text(c.expected)) << c.input;
+    EXPECT_EQ(render(e->out), text(c.expected)) << c.input;
   }
 }
 
@@ -394,7 +402,7 @@ TEST(ImplEnum, ExactOutput) {
   };
   for (const Case& c : cases) {
     auto e = expand(c.input);
-    EXPECT_EQ(to_string(e->out), text(c.expected)) << c.input;
+    EXPECT_EQ(render(e->out), text(c.expected)) << c.input;
   }
 }
 
@@ -404,7 +412,9 @@ std::string display_header(const TokenStream& out) {
     if (out.tokens[i].is_ident("Display") && out.tokens[i + 1].is_ident("for")) {
       size_t end = i;
       while (end < out.size() && !out.tokens[end].is_group()) ++end;
-      return to_string(out.tokens.data() + i - 8, out.tokens.data() + end);
+      TokenStream header;
+      header.append(out.tokens.data() + i - 8, out.tokens.data() + end);
+      return render(std::move(header));
     }
   }
   return "no Display impl";
@@ -433,7 +443,7 @@ TEST(ImplEnum, BoundsFollowVariantAndFieldOrder) {
   };
   for (const Case& c : cases) {
     auto e = expand(c.input);
-    std::string out = to_string(e->out);
+    std::string out = render(e->out);
     std::string header = text(c.error_where);
     EXPECT_NE(out.find(header), std::string::npos) << c.input << "\n" << out;
     EXPECT_EQ(display_header(e->out), text(c.display_header)) << c.input;
@@ -501,7 +511,7 @@ TEST(ExpansionHelpers, FieldsPattern) {
   for (const Case& c : cases) {
     TokenStream pattern;
     expand(c.input, [&](const ast::Input& in) { pattern = fields_pat(as_struct(in).fields); });
-    EXPECT_EQ(to_string(pattern), text(c.pattern)) << c.input;
+    EXPECT_EQ(render(pattern), text(c.pattern)) << c.input;
     ASSERT_FALSE(pattern.empty());
     EXPECT_EQ(pattern.tokens.front().len + 1, pattern.size()) << c.input << ": one group";
   }
@@ -532,7 +542,7 @@ TEST(ExpansionHelpers, FromInitializer) {
       const ast::Field* bt = s.fields.size() > 1 ? &s.fields[1] : nullptr;
       init = from_initializer(*s.from_field(), bt, source);
     });
-    EXPECT_EQ(to_string(init), text(c.initializer)) << c.input;
+    EXPECT_EQ(render(init), text(c.initializer)) << c.input;
     bool found = false;
     for (const Token& t : init.tokens) {
       if (t.is_ident("source")) found = t.span == Span::base(77);
@@ -582,7 +592,7 @@ TEST(ExpansionHelpers, OptionTypes) {
       unoptional = unoptional_type(ty);
     });
     EXPECT_EQ(is_option, c.is_option) << c.ty;
-    EXPECT_EQ(to_string(unoptional), text(c.unoptional)) << c.ty;
+    EXPECT_EQ(render(unoptional), text(c.unoptional)) << c.ty;
     ASSERT_FALSE(unoptional.empty());
     EXPECT_FALSE(unoptional.tokens.front().span.is_call_site()) << c.ty << ": the type's own spans";
   }
@@ -591,7 +601,7 @@ TEST(ExpansionHelpers, OptionTypes) {
 TEST(ExpansionHelpers, UseAsDisplayAndCallSiteIdent) {
   EXPECT_FALSE(use_as_display(false).has_value());
   ASSERT_TRUE(use_as_display(true).has_value());
-  EXPECT_EQ(to_string(*use_as_display(true)), text("use ::zorvex::__private::AsDisplay as _;"));
+  EXPECT_EQ(render(*use_as_display(true)), text("use ::zorvex::__private::AsDisplay as _;"));
 
   Token raw;
   raw.kind = Token::Kind::Ident;

@@ -18,8 +18,16 @@ TokenStream lex_ok(std::string_view source) {
   return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
 }
 
+// Rendered with every punctuation character alone: spacing depends on how a
+// token was produced (`>:` lexed is joint, generated it is not) and means
+// nothing to the compiler outside operators, which the templates spell out.
+std::string render(TokenStream stream) {
+  for (Token& t : stream.tokens) t.spacing = Spacing::Alone;
+  return to_string(stream);
+}
+
 std::string text(std::string_view source) {
-  return to_string(lex_ok(source));
+  return render(lex_ok(source));
 }
 
 struct Definition {
@@ -76,7 +84,7 @@ TEST(Fallback, MinimalImplsAfterTheError) {
   for (const Case& c : cases) {
     auto def = parse_definition(c.definition);
     TokenStream out = fallback::expand(def->node, error_at(Span::base(3), "boom"));
-    EXPECT_EQ(to_string(out),
+    EXPECT_EQ(render(out),
               text("::core::compile_error! { \"boom\" } " +
                    expected_impls(c.impl_generics, c.ty, c.error_where, c.display_where)))
         << c.definition;
@@ -90,7 +98,7 @@ TEST(Fallback, EveryMessageComesFirstInOrder) {
   TokenStream out = fallback::expand(def->node, std::move(error));
   std::string expected =
       text(R"(::core::compile_error! { "first" } ::core::compile_error! { "second \"quoted\"" })");
-  std::string rendered = to_string(out);
+  std::string rendered = render(out);
   EXPECT_EQ(rendered.substr(0, expected.size()), expected);
   EXPECT_EQ(out.tokens[0].span, Span::base(1));
   // The brace group of the first invocation carries the end span.

@@ -20,10 +20,16 @@ TokenStream lex_ok(std::string_view source) {
   return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
 }
 
-// The text the compiler would print for `source`, for comparing output
-// without caring how it was spelled in the test.
+// Rendered with every punctuation character alone: spacing depends on how a
+// token was produced (`>:` lexed is joint, generated it is not) and means
+// nothing to the compiler outside operators, which the templates spell out.
+std::string render(TokenStream stream) {
+  for (Token& t : stream.tokens) t.spacing = Spacing::Alone;
+  return to_string(stream);
+}
+
 std::string text(std::string_view source) {
-  return to_string(lex_ok(source));
+  return render(lex_ok(source));
 }
 
 // A parsed definition; the tree points into the buffer, so both stay here.
@@ -184,7 +190,7 @@ TEST(InferredBounds, MergesOrdersAndPlacesCommas) {
     auto def = parse_definition(c.definition);
     InferredBounds bounds;
     for (const Insert& insert : c.inserts) bounds.insert(lex_ok(insert.ty), lex_ok(insert.bound));
-    EXPECT_EQ(to_string(bounds.augment_where_clause(def->node.generics)), text(c.where))
+    EXPECT_EQ(render(bounds.augment_where_clause(def->node.generics)), text(c.where))
         << c.definition;
   }
 }
@@ -193,7 +199,7 @@ TEST(InferredBounds, AcceptsTraitTokens) {
   auto def = parse_definition("struct S<T>;");
   InferredBounds bounds;
   bounds.insert(lex_ok("T"), to_tokens(Trait::LowerHex));
-  EXPECT_EQ(to_string(bounds.augment_where_clause(def->node.generics)),
+  EXPECT_EQ(render(bounds.augment_where_clause(def->node.generics)),
             text("where T: ::core::fmt::LowerHex"));
 }
 
@@ -218,7 +224,7 @@ TEST(InferredBounds, SpansOfWhatIsWrittenAndWhatIsAdded) {
   bounds.insert(same_text, same_bound);  // dropped: the first recording wins
 
   TokenStream out = bounds.augment_where_clause(def->node.generics);
-  ASSERT_EQ(to_string(out), text("where T: Clone, T: Trait"));
+  ASSERT_EQ(render(out), text("where T: Clone, T: Trait"));
   const auto& t = out.tokens;
   // The user's `where`, predicate and all keep their own spans.
   EXPECT_EQ(t[0].span, def->node.generics.where_clause->where_token->span);
@@ -276,9 +282,9 @@ TEST(SplitForImpl, LifetimesFirstWithoutDefaults) {
   for (const Case& c : cases) {
     auto def = parse_definition(c.definition);
     SplitGenerics split = split_for_impl(def->node.generics);
-    EXPECT_EQ(to_string(split.impl_generics), text(c.impl_generics)) << c.definition;
-    EXPECT_EQ(to_string(split.ty_generics), text(c.ty_generics)) << c.definition;
-    EXPECT_EQ(to_string(split.where_clause), text(c.where_clause)) << c.definition;
+    EXPECT_EQ(render(split.impl_generics), text(c.impl_generics)) << c.definition;
+    EXPECT_EQ(render(split.ty_generics), text(c.ty_generics)) << c.definition;
+    EXPECT_EQ(render(split.where_clause), text(c.where_clause)) << c.definition;
   }
 }
 
@@ -286,7 +292,7 @@ TEST(SplitForImpl, WrittenDelimitersAreCallSiteParamsKeepTheirSpans) {
   auto def = parse_definition("struct S<'a, T>(&'a T);");
   SplitGenerics split = split_for_impl(def->node.generics);
   const auto& t = split.impl_generics.tokens;
-  ASSERT_EQ(to_string(split.impl_generics), text("<'a, T>"));
+  ASSERT_EQ(render(split.impl_generics), text("<'a, T>"));
   EXPECT_TRUE(t.front().span.is_call_site());
   EXPECT_TRUE(t.back().span.is_call_site());
   EXPECT_TRUE(t[3].is_punct(','));

@@ -1,5 +1,7 @@
-//! `as_dyn_error()`: a source value, sized or already a trait object, as the
-//! `&(dyn Error + 'static)` that `Error::source` returns.
+//! `as_dyn_error()`: a source value, sized or already a trait object, as a
+//! `&dyn Error`. For a source field the caller asks for `dyn Error + 'static`
+//! (what `Error::source` returns, with the field type bounded by `'static`);
+//! a transparent field only needs its own lifetime, hence the parameter.
 //!
 //! Generated code calls it on a field (`self.source.as_dyn_error()`) or on a
 //! reference to one (`self.source.as_ref()?.as_dyn_error()`). Method lookup
@@ -9,39 +11,38 @@
 
 use core::error::Error;
 
-pub trait AsDynError: sealed::Sealed {
-    fn as_dyn_error(&self) -> &(dyn Error + 'static);
+pub trait AsDynError<'a>: sealed::Sealed {
+    fn as_dyn_error(&self) -> &(dyn Error + 'a);
 }
 
-impl<T: Error + 'static> AsDynError for T {
+impl<'a, T: Error + 'a> AsDynError<'a> for T {
     #[inline]
-    fn as_dyn_error(&self) -> &(dyn Error + 'static) {
+    fn as_dyn_error(&self) -> &(dyn Error + 'a) {
         self
     }
 }
 
 macro_rules! trait_objects {
     ($($object:ty),* $(,)?) => {$(
-        impl AsDynError for $object {
+        impl<'a> AsDynError<'a> for $object {
             #[inline]
-            fn as_dyn_error(&self) -> &(dyn Error + 'static) {
+            fn as_dyn_error(&self) -> &(dyn Error + 'a) {
                 self
             }
         }
-        impl sealed::Sealed for $object {}
     )*};
 }
 
 trait_objects! {
-    dyn Error + 'static,
-    dyn Error + Send + 'static,
-    dyn Error + Sync + 'static,
-    dyn Error + Send + Sync + 'static,
+    dyn Error + 'a,
+    dyn Error + Send + 'a,
+    dyn Error + Sync + 'a,
+    dyn Error + Send + Sync + 'a,
 }
 
 mod sealed {
     use core::error::Error;
 
     pub trait Sealed {}
-    impl<T: Error + 'static> Sealed for T {}
+    impl<T: Error + ?Sized> Sealed for T {}
 }

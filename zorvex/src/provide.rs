@@ -29,9 +29,11 @@ mod imp {
 
 #[cfg(not(zorvex_error_provide))]
 mod imp {
+    // `&mut R` rather than `R`: the caller's `&mut Request` is reborrowed,
+    // not moved, so the `provide_ref` after it raises no error of its own.
     pub trait ZorvexProvide: Sealed {
         #[inline]
-        fn zorvex_provide<R>(&self, request: R) {
+        fn zorvex_provide<R: ?Sized>(&self, request: &mut R) {
             let _ = request;
         }
     }

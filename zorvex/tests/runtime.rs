@@ -77,6 +77,30 @@ fn as_dyn_error_keeps_the_error_itself() {
     assert!(empty.optional_concrete().is_none());
 }
 
+// A transparent field needs no `'static`: its error is seen with its own
+// lifetime.
+#[derive(Debug)]
+struct Borrowed<'a>(&'a str);
+
+impl fmt::Display for Borrowed<'_> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.write_str(self.0)
+    }
+}
+
+impl StdError for Borrowed<'_> {}
+
+fn transparent_view<'a>(error: &'a Borrowed<'a>) -> &'a (dyn zorvex::__private::Error + 'a) {
+    error.as_dyn_error()
+}
+
+#[test]
+fn as_dyn_error_on_a_borrowing_error() {
+    let text = String::from("borrowed");
+    let error = Borrowed(&text);
+    assert_eq!(transparent_view(&error).to_string(), "borrowed");
+}
+
 struct Fields<'a> {
     path_buf: PathBuf,
     path_ref: &'a Path,

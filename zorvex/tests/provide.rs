@@ -79,3 +79,51 @@ fn requests_reach_the_source() {
     }
     assert!(request_ref::<Backtrace>(&Outer::Optional(None)).is_none());
 }
+
+// The same through the derive: a backtrace field is offered, a source that is
+// also the backtrace field gets the request, and `From` captures one.
+#[derive(Debug, zorvex::Error)]
+#[error("own")]
+struct Own {
+    backtrace: Backtrace,
+}
+
+#[derive(Debug, zorvex::Error)]
+#[error("forwarding")]
+struct Forwarding {
+    #[backtrace]
+    source: Inner,
+}
+
+#[derive(Debug, zorvex::Error)]
+#[error("converted")]
+struct Converted {
+    #[from]
+    source: std::io::Error,
+    backtrace: Backtrace,
+}
+
+#[test]
+fn derived_provide() {
+    let own = Own {
+        backtrace: Backtrace::disabled(),
+    };
+    assert!(std::ptr::eq(
+        request_ref::<Backtrace>(&own).unwrap(),
+        &own.backtrace
+    ));
+
+    let forwarding = Forwarding {
+        source: Inner {
+            backtrace: Backtrace::disabled(),
+        },
+    };
+    let provided = request_ref::<Backtrace>(&forwarding).unwrap();
+    assert!(std::ptr::eq(provided, &forwarding.source.backtrace));
+
+    let converted = Converted::from(std::io::Error::other("io"));
+    assert!(std::ptr::eq(
+        request_ref::<Backtrace>(&converted).unwrap(),
+        &converted.backtrace
+    ));
+}

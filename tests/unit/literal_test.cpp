@@ -32,8 +32,9 @@ TEST(Literal, KindsAndSuffixes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(literal_kind(lit(c.text)), c.kind);
-    if (c.kind == LiteralKind::Int || c.kind == LiteralKind::Float)
+    if (c.kind == LiteralKind::Int || c.kind == LiteralKind::Float) {
       EXPECT_EQ(literal_suffix(lit(c.text)), c.suffix);
+    }
   }
 }
 

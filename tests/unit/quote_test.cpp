@@ -16,10 +16,11 @@ TEST(Quote, SpacingGroupsAndHoles) {
                                             "impl<'a> ::core::fmt::Display for E { fn f(&self) -> u8 { 0 } }")));
   // Every written token carries the template's span; a hole keeps its own.
   for (const Token& t : out.tokens) {
-    if (t.is_ident("E"))
+    if (t.is_ident("E")) {
       EXPECT_EQ(t.span, Span::base(7));
-    else if (t.kind != Token::Kind::End)
+    } else if (t.kind != Token::Kind::End) {
       EXPECT_EQ(t.span, Span::base(3)) << t.text << t.ch;
+    }
   }
   // `::` and `->` are joint then alone; `<` before a lifetime is alone, the apostrophe joint.
   std::vector<std::pair<char, Spacing>> puncts;

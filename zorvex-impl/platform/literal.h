@@ -20,7 +20,7 @@ std::string_view literal_suffix(const Token& literal);
 // The value of a string literal, plain or raw, escapes resolved.
 Result<std::string> str_value(const Token& literal);
 // An integer literal without suffix whose value fits u32 ("expected
-// unsuffixed integer"; "integer too large for a tuple index").
+// unsuffixed integer"; "number too large to fit in target type").
 Result<uint32_t> parse_tuple_index(const Token& literal);
 // A plain decimal run of digits as u32, if it fits.
 std::optional<uint32_t> parse_u32(std::string_view digits);

@@ -20,7 +20,7 @@ const SourceLocation* SourceMap::locate(Span span) const {
 
 namespace {
 
-constexpr char32_t kEof = 0x110000;
+constexpr char32_t EOF_CHAR = 0x110000;
 
 // Decodes the scalar at `s[i]`; returns its width, or 0 where the bytes are
 // not well-formed UTF-8 (overlong forms and surrogates included).
@@ -38,8 +38,8 @@ size_t decode_utf8(std::string_view s, size_t i, char32_t& out) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMin[width] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  static constexpr char32_t MIN_FOR_WIDTH[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < MIN_FOR_WIDTH[width] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
   out = c;
   return width;
 }
@@ -63,10 +63,10 @@ bool is_op_char(char32_t c) {
 }
 
 std::string hex_lower(uint32_t v) {
-  static constexpr char kDigits[] = "0123456789abcdef";
+  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
   std::string out;
   do {
-    out.insert(out.begin(), kDigits[v & 0xF]);
+    out.insert(out.begin(), HEX_DIGITS[v & 0xF]);
     v >>= 4;
   } while (v != 0);
   return out;
@@ -341,9 +341,9 @@ struct Lexer {
 
   char32_t peek(size_t n = 0) const {
     size_t i = pos.offset;
-    char32_t c = kEof;
+    char32_t c = EOF_CHAR;
     for (size_t k = 0; k <= n; ++k) {
-      if (i >= src.size()) return kEof;
+      if (i >= src.size()) return EOF_CHAR;
       i += decode_utf8(src, i, c);
     }
     return c;
@@ -362,7 +362,7 @@ struct Lexer {
   }
 
   void eat_while(bool (*pred)(char32_t)) {
-    while (peek() != kEof && pred(peek())) bump();
+    while (peek() != EOF_CHAR && pred(peek())) bump();
   }
 
   // Eats an identifier, if one starts here.
@@ -404,7 +404,7 @@ struct Lexer {
   Error error_in(Pos body, const Problem& problem) {
     return error(advance(body, problem.begin), advance(body, problem.end), problem.message);
   }
-  // Where the token that begins at `start` ends on its first character.
+  // The position just past the character at `start`.
   Pos one_char(Pos start) const {
     char32_t c = 0;
     return advance(start, decode_utf8(src, start.offset, c));
@@ -432,6 +432,8 @@ struct Lexer {
 };
 
 Result<TokenStream> Lexer::run() {
+  // Positions are 32-bit offsets.
+  if (src.size() > UINT32_MAX) return error(Pos{}, Pos{}, "source file is too large");
   for (size_t i = 0; i < src.size();) {
     char32_t c = 0;
     size_t width = decode_utf8(src, i, c);
@@ -444,7 +446,7 @@ Result<TokenStream> Lexer::run() {
     i += width;
   }
   if (src.substr(0, 3) == "\xEF\xBB\xBF") pos.offset = 3;  // a byte order mark is not text
-  while (peek() != kEof) ZX_CHECK(token());
+  while (peek() != EOF_CHAR) ZX_CHECK(token());
   if (!stack.empty()) {
     const OpenGroup& g = stack.back();
     Span open = new_span(g.start, one_char(g.start));
@@ -514,7 +516,7 @@ Status Lexer::line_comment(Pos start) {
   bool doc = inner || (mark == '/' && peek(1) != '/');
   if (doc) bump();
   Pos content = pos;
-  while (peek() != kEof && peek() != '\n') bump();
+  while (peek() != EOF_CHAR && peek() != '\n') bump();
   if (!doc) return success();
   std::string_view text = text_from(content);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -538,7 +540,7 @@ Status Lexer::block_comment(Pos start) {
   size_t depth = 1;
   while (depth > 0) {
     char32_t c = peek();
-    if (c == kEof) {
+    if (c == EOF_CHAR) {
       return error(start, advance(start, 2),
                    doc ? "unterminated block doc-comment" : "unterminated block comment");
     }
@@ -762,9 +764,9 @@ Status Lexer::quoted(Pos start, Quoted q, size_t prefix) {
     } else {
       for (;;) {
         char32_t c = peek();
-        if (c == '\'' || c == '/' || c == kEof || (c == '\n' && peek(1) != '\'')) break;
+        if (c == '\'' || c == '/' || c == EOF_CHAR || (c == '\n' && peek(1) != '\'')) break;
         bump();
-        if (c == '\\' && peek() != kEof) bump();
+        if (c == '\\' && peek() != EOF_CHAR) bump();
       }
     }
     if (peek() != '\'') {
@@ -775,7 +777,7 @@ Status Lexer::quoted(Pos start, Quoted q, size_t prefix) {
   } else {
     for (;;) {
       char32_t c = peek();
-      if (c == kEof) {
+      if (c == EOF_CHAR) {
         const char* what = q == Quoted::Str       ? "unterminated double quote string"
                            : q == Quoted::ByteStr ? "unterminated double quote byte string"
                                                   : "unterminated C string";
@@ -801,8 +803,8 @@ Status Lexer::raw_quoted(Pos start, Quoted q, size_t prefix) {
   if (peek() != '"') {
     Pos at = pos;
     char32_t bad = peek();
-    if (bad != kEof) bump();
-    std::string shown = bad == kEof ? "end of file" : escaped_char(bad);
+    if (bad != EOF_CHAR) bump();
+    std::string shown = bad == EOF_CHAR ? "end of file" : escaped_char(bad);
     return error(
         at, pos,
         "found invalid character; only `#` is allowed in raw string delimitation: " + shown);
@@ -812,7 +814,7 @@ Status Lexer::raw_quoted(Pos start, Quoted q, size_t prefix) {
   Pos body_end = pos;
   for (;;) {
     char32_t c = peek();
-    if (c == kEof)
+    if (c == EOF_CHAR)
       return error(start, advance(start, prefix + hashes + 1), "unterminated raw string");
     body_end = pos;
     bump();

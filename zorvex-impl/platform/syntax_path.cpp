@@ -58,31 +58,29 @@ Result<PathSegment> path_segment(ParseStream& input, bool expr_style, int depth)
   return segment;
 }
 
-// GenericArg: Lifetime | Type | ConstArg | IDENT GenericArgs? `=` (Type | ConstArg)
-//           | IDENT GenericArgs? `:` TypeParamBounds
-Result<GenericArgument> generic_argument(ParseStream& input, int depth) {
+Result<GenericArgument> lifetime_argument(ParseStream& input) {
   GenericArgument arg;
   const Cursor begin = input.cursor();
-  if (input.peek_lifetime() && !input.ahead(1).peek_punct("+")) {
-    ZX_TRY(Cursor::Lifetime lifetime, input.parse_lifetime());
-    arg.kind = GenericArgument::Kind::Lifetime;
-    arg.lifetime = Lifetime{lifetime.apostrophe, lifetime.ident};
-    arg.range = range_from(begin, input);
-    return arg;
-  }
-  if (input.peek_lit() || input.peek_group(Delimiter::Brace)) {
-    ZX_CHECK(const_argument(input, depth));
-    arg.kind = GenericArgument::Kind::Const;
-    arg.range = range_from(begin, input);
-    return arg;
-  }
-  ZX_TRY(Type ty, type(input, true, depth));
-  const TypePath* tp = ty.as_path();
-  const bool single_ident = tp != nullptr && !tp->qself && !tp->path.leading_colon &&
-                            tp->path.segments.size() == 1 &&
-                            tp->path.segments[0].arguments.kind !=
-                                PathArguments::Kind::Parenthesized;
-  if (single_ident && input.peek_punct("=")) {
+  ZX_TRY(Cursor::Lifetime lifetime, input.parse_lifetime());
+  arg.kind = GenericArgument::Kind::Lifetime;
+  arg.lifetime = Lifetime{lifetime.apostrophe, lifetime.ident};
+  arg.range = range_from(begin, input);
+  return arg;
+}
+
+Result<GenericArgument> const_generic_argument(ParseStream& input, int depth) {
+  GenericArgument arg;
+  const Cursor begin = input.cursor();
+  ZX_CHECK(const_argument(input, depth));
+  arg.kind = GenericArgument::Kind::Const;
+  arg.range = range_from(begin, input);
+  return arg;
+}
+
+// What follows `Name =` or `Name:` once the name has been read as a type.
+Result<GenericArgument> binding_argument(ParseStream& input, Cursor begin, int depth) {
+  GenericArgument arg;
+  if (input.peek_punct("=")) {
     ZX_CHECK(input.parse_punct("="));
     if (input.peek_lit() || input.peek_group(Delimiter::Brace)) {
       ZX_CHECK(const_argument(input, depth));
@@ -91,10 +89,7 @@ Result<GenericArgument> generic_argument(ParseStream& input, int depth) {
       ZX_CHECK(type(input, true, depth));
       arg.kind = GenericArgument::Kind::AssocType;
     }
-    arg.range = range_from(begin, input);
-    return arg;
-  }
-  if (single_ident && input.peek_punct(":") && !input.peek_punct("::")) {
+  } else {
     ZX_CHECK(input.parse_punct(":"));
     while (!input.peek_punct(",") && !input.peek_punct(">")) {
       ZX_CHECK(bound(input, depth));
@@ -102,13 +97,38 @@ Result<GenericArgument> generic_argument(ParseStream& input, int depth) {
       ZX_CHECK(input.parse_punct("+"));
     }
     arg.kind = GenericArgument::Kind::Constraint;
-    arg.range = range_from(begin, input);
-    return arg;
   }
+  arg.range = range_from(begin, input);
+  return arg;
+}
+
+Result<GenericArgument> type_argument(ParseStream& input, int depth) {
+  const Cursor begin = input.cursor();
+  ZX_TRY(Type ty, type(input, true, depth));
+  const TypePath* tp = ty.as_path();
+  const bool single_ident = tp != nullptr && !tp->qself && !tp->path.leading_colon &&
+                            tp->path.segments.size() == 1 &&
+                            tp->path.segments[0].arguments.kind !=
+                                PathArguments::Kind::Parenthesized;
+  if (single_ident &&
+      (input.peek_punct("=") || (input.peek_punct(":") && !input.peek_punct("::")))) {
+    return binding_argument(input, begin, depth);
+  }
+  GenericArgument arg;
   arg.kind = GenericArgument::Kind::Type;
   arg.ty = boxed(std::move(ty));
   arg.range = range_from(begin, input);
   return arg;
+}
+
+// GenericArg: Lifetime | Type | ConstArg | IDENT GenericArgs? `=` (Type | ConstArg)
+//           | IDENT GenericArgs? `:` TypeParamBounds
+Result<GenericArgument> generic_argument(ParseStream& input, int depth) {
+  if (input.peek_lifetime() && !input.ahead(1).peek_punct("+")) return lifetime_argument(input);
+  if (input.peek_lit() || input.peek_group(Delimiter::Brace)) {
+    return const_generic_argument(input, depth);
+  }
+  return type_argument(input, depth);
 }
 
 }  // namespace
@@ -162,14 +182,11 @@ Result<Path> path(ParseStream& input, bool expr_style, int depth) {
   return out;
 }
 
-// QualifiedPath: `<` Type (`as` TypePath)? `>` `::` PathSegment (`::` PathSegment)*
-//              | Path
-Result<TypePath> qpath(ParseStream& input, bool expr_style, int depth) {
+namespace {
+
+// QualifiedPathType: `<` Type (`as` TypePath)? `>`, then `::` PathSegment (`::` PathSegment)*
+Result<TypePath> qualified_path(ParseStream& input, bool expr_style, int depth) {
   TypePath out;
-  if (!input.peek_punct("<")) {
-    ZX_TRY(out.path, path(input, expr_style, depth));
-    return out;
-  }
   const Cursor begin = input.cursor();
   ZX_CHECK(input.parse_punct("<"));
   ZX_TRY(Type self_type, type(input, true, depth));
@@ -190,6 +207,20 @@ Result<TypePath> qpath(ParseStream& input, bool expr_style, int depth) {
   trait_path.range = range_from(begin, input);
   out.path = std::move(trait_path);
   return out;
+}
+
+Result<TypePath> unqualified_path(ParseStream& input, bool expr_style, int depth) {
+  TypePath out;
+  ZX_TRY(out.path, path(input, expr_style, depth));
+  return out;
+}
+
+}  // namespace
+
+// QualifiedPath | Path
+Result<TypePath> qpath(ParseStream& input, bool expr_style, int depth) {
+  if (input.peek_punct("<")) return qualified_path(input, expr_style, depth);
+  return unqualified_path(input, expr_style, depth);
 }
 
 // SimplePath: `::`? SimplePathSegment (`::` SimplePathSegment)*

@@ -18,8 +18,8 @@ struct Parsed {
 
 Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth);
 
-Type other(Cursor begin, const ParseStream& input, TypeOther::Kind kind) {
-  return Type{range_from(begin, input), TypeOther{kind}};
+Parsed other(Cursor begin, const ParseStream& input, TypeOther::Kind kind) {
+  return Parsed{Type{range_from(begin, input), TypeOther{kind}}};
 }
 
 // The starts of a further bound after `+` in a bare trait object.
@@ -45,7 +45,7 @@ Status require_trait(const BoundList& list, Span start, std::string text) {
 
 // A None-delimited group, as `$t` of a `ty` fragment arrives. It stays a
 // group type unless a path continues after it (`$t::Assoc`, `$p<T>`).
-Result<Type> group_type(ParseStream& input, Cursor begin, int depth) {
+Result<Parsed> group_type(ParseStream& input, Cursor begin, int depth) {
   ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::None));
   ParseStream content = parse_inside(group);
   ZX_TRY(Type inner, type(content, true, depth));
@@ -56,12 +56,12 @@ Result<Type> group_type(ParseStream& input, Cursor begin, int depth) {
       TypePath joined = std::move(*inner_path);
       ZX_CHECK(path_rest(input, joined.path, false, depth));
       joined.path.range = range_from(begin, input);
-      return Type{range_from(begin, input), std::move(joined)};
+      return Parsed{Type{range_from(begin, input), std::move(joined)}};
     }
     TypePath qualified;
     qualified.qself = boxed(std::move(inner));
     ZX_TRY(qualified.path, path(input, false, depth));
-    return Type{range_from(begin, input), std::move(qualified)};
+    return Parsed{Type{range_from(begin, input), std::move(qualified)}};
   }
   const bool generic_follows =
       input.peek_punct("<") || (input.peek_punct("::") && input.ahead(2).peek_punct("<"));
@@ -71,14 +71,14 @@ Result<Type> group_type(ParseStream& input, Cursor begin, int depth) {
     ZX_TRY(joined.path.segments.back().arguments, angle_args(input, depth));
     ZX_CHECK(path_rest(input, joined.path, false, depth));
     joined.path.range = range_from(begin, input);
-    return Type{range_from(begin, input), std::move(joined)};
+    return Parsed{Type{range_from(begin, input), std::move(joined)}};
   }
   return other(begin, input, TypeOther::Kind::Group);
 }
 
 // ParenthesizedType: `(` Type `)`        TupleType: `(` `)` | `(` (Type `,`)+ Type? `)`
 // and the parenthesized bounds of a bare trait object: `(` Bound `)` (`+` Bound)*
-Result<Type> paren_type(ParseStream& input, Cursor begin, bool allow_plus, int depth) {
+Result<Parsed> paren_type(ParseStream& input, Cursor begin, bool allow_plus, int depth) {
   ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Parenthesis));
   ParseStream content = parse_inside(group);
   if (content.is_empty()) return other(begin, input, TypeOther::Kind::Tuple);
@@ -153,40 +153,53 @@ Status bare_fn(ParseStream& input, int depth) {
   return return_type(input, depth);
 }
 
-// TypePath, MacroInvocation (`path ! DelimTokenTree`), or a bare trait
-// object that starts with a path: `Trait + Send`, `for<'a> Trait<'a>`.
+// MacroInvocation: SimplePath `!` DelimTokenTree
+Result<Parsed> macro_type(ParseStream& input, Cursor begin) {
+  ZX_CHECK(input.parse_punct("!"));
+  ZX_CHECK(input.parse_any_group());
+  return other(begin, input, TypeOther::Kind::Macro);
+}
+
+// A bare trait object whose first bound, a path, has been read: `Trait + Send`.
+Result<Parsed> bare_object(ParseStream& input, Cursor begin, bool allow_plus, int depth) {
+  size_t count = 1;
+  bool trailing_plus = false;
+  while (allow_plus && input.peek_punct("+")) {
+    ZX_CHECK(input.parse_punct("+"));
+    if (!peek_bound_start(input)) {
+      trailing_plus = true;
+      break;
+    }
+    ZX_CHECK(bound(input, depth));
+    ++count;
+  }
+  Parsed object = other(begin, input, TypeOther::Kind::TraitObject);
+  object.single_bound = count == 1 && !trailing_plus;
+  return object;
+}
+
+// TypePath, a macro type, or a bare trait object that starts with a path:
+// `Trait + Send`, `for<'a> Trait<'a>`.
 Result<Parsed> path_type(ParseStream& input, Cursor begin, bool allow_plus, bool has_binder,
                          int depth) {
   ZX_TRY(TypePath tp, qpath(input, false, depth));
-  if (tp.qself) return Parsed{Type{range_from(begin, input), std::move(tp)}};
-  bool mod_style = true;
-  for (const PathSegment& segment : tp.path.segments) {
-    mod_style = mod_style && segment.arguments.kind == PathArguments::Kind::None;
-  }
-  if (mod_style && input.peek_punct("!") && !input.peek_punct("!=")) {
-    ZX_CHECK(input.parse_punct("!"));
-    ZX_CHECK(input.parse_any_group());
-    return Parsed{other(begin, input, TypeOther::Kind::Macro)};
-  }
-  if (has_binder || (allow_plus && input.peek_punct("+"))) {
-    size_t count = 1;
-    bool trailing_plus = false;
-    while (allow_plus && input.peek_punct("+")) {
-      ZX_CHECK(input.parse_punct("+"));
-      if (!peek_bound_start(input)) {
-        trailing_plus = true;
-        break;
-      }
-      ZX_CHECK(bound(input, depth));
-      ++count;
+  if (!tp.qself) {
+    bool mod_style = true;
+    for (const PathSegment& segment : tp.path.segments) {
+      mod_style = mod_style && segment.arguments.kind == PathArguments::Kind::None;
     }
-    return Parsed{other(begin, input, TypeOther::Kind::TraitObject), count == 1 && !trailing_plus};
+    if (mod_style && input.peek_punct("!") && !input.peek_punct("!=")) {
+      return macro_type(input, begin);
+    }
+    if (has_binder || (allow_plus && input.peek_punct("+"))) {
+      return bare_object(input, begin, allow_plus, depth);
+    }
   }
   return Parsed{Type{range_from(begin, input), std::move(tp)}};
 }
 
 // ArrayType: `[` Type `;` Expression `]`        SliceType: `[` Type `]`
-Result<Type> bracket_type(ParseStream& input, Cursor begin, int depth) {
+Result<Parsed> bracket_type(ParseStream& input, Cursor begin, int depth) {
   ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Bracket));
   ParseStream content = parse_inside(group);
   ZX_CHECK(type(content, true, depth));
@@ -202,7 +215,7 @@ Result<Type> bracket_type(ParseStream& input, Cursor begin, int depth) {
 }
 
 // RawPointerType: `*` (`mut` | `const`) TypeNoBounds
-Result<Type> pointer_type(ParseStream& input, Cursor begin, int depth) {
+Result<Parsed> pointer_type(ParseStream& input, Cursor begin, int depth) {
   ZX_CHECK(input.parse_punct("*"));
   Lookahead lookahead(input);
   if (lookahead.peek_keyword("const") || lookahead.peek_keyword("mut")) {
@@ -215,7 +228,7 @@ Result<Type> pointer_type(ParseStream& input, Cursor begin, int depth) {
 }
 
 // ReferenceType: `&` Lifetime? `mut`? TypeNoBounds
-Result<Type> reference_type(ParseStream& input, Cursor begin, int depth) {
+Result<Parsed> reference_type(ParseStream& input, Cursor begin, int depth) {
   ZX_CHECK(input.parse_punct("&"));
   TypeReference ref;
   if (input.peek_lifetime()) {
@@ -228,85 +241,89 @@ Result<Type> reference_type(ParseStream& input, Cursor begin, int depth) {
   }
   ZX_TRY(Type elem, type(input, false, depth));
   ref.elem = boxed(std::move(elem));
-  return Type{range_from(begin, input), std::move(ref)};
+  return Parsed{Type{range_from(begin, input), std::move(ref)}};
+}
+
+// The forms that need no more than a keyword or a punctuation character.
+Result<Parsed> never_type(ParseStream& input, Cursor begin) {
+  ZX_CHECK(input.parse_punct("!"));
+  return other(begin, input, TypeOther::Kind::Never);
+}
+
+Result<Parsed> infer_type(ParseStream& input, Cursor begin) {
+  ZX_CHECK(input.parse_keyword("_"));
+  return other(begin, input, TypeOther::Kind::Infer);
+}
+
+Result<Parsed> bare_fn_type(ParseStream& input, Cursor begin, int depth) {
+  ZX_CHECK(bare_fn(input, depth));
+  return other(begin, input, TypeOther::Kind::BareFn);
+}
+
+// TraitObjectType: `dyn` TypeParamBounds        ImplTraitType: `impl` TypeParamBounds
+// and a bare object that starts with a lifetime: `'a + Trait`.
+Result<Parsed> bounds_type(ParseStream& input, Cursor begin, bool allow_plus, int depth) {
+  const bool is_impl = input.peek_keyword("impl");
+  const Span start = input.span();
+  if (input.peek_keyword("dyn") || is_impl) {
+    ZX_CHECK(input.parse_any_ident());
+  } else {
+    allow_plus = true;
+  }
+  ZX_TRY(BoundList list, bounds(input, allow_plus, depth));
+  ZX_CHECK(require_trait(list, start,
+                         is_impl ? "at least one trait must be specified"
+                                 : "at least one trait is required for an object type"));
+  return other(begin, input, is_impl ? TypeOther::Kind::ImplTrait : TypeOther::Kind::TraitObject);
+}
+
+// After `for<...>` only a path or a function pointer may follow.
+Status after_binder(ParseStream& input, Lookahead& lookahead, int depth) {
+  ZX_CHECK(bound_lifetimes(input, depth));
+  lookahead = Lookahead(input);
+  const bool allowed = lookahead.peek_ident() || lookahead.peek_keyword("fn") ||
+                       lookahead.peek_keyword("unsafe") || lookahead.peek_keyword("extern") ||
+                       lookahead.peek_keyword("super") || lookahead.peek_keyword("self") ||
+                       lookahead.peek_keyword("Self") || lookahead.peek_keyword("crate");
+  if (!allowed || input.peek_keyword("dyn")) return lookahead.error();
+  return success();
 }
 
 // Type: TypeNoBounds | ImplTraitType | TraitObjectType
+// Only dispatch happens here, each form in a function of its own: this frame
+// is on the stack once per nesting level.
 Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth) {
   ZX_CHECK(check_depth(input, depth));
   const int inner = depth + 1;
   const Cursor begin = input.cursor();
-
-  if (input.peek_group(Delimiter::None)) {
-    ZX_TRY(Type grouped, group_type(input, begin, inner));
-    return Parsed{std::move(grouped)};
-  }
+  if (input.peek_group(Delimiter::None)) return group_type(input, begin, inner);
 
   bool has_binder = false;
   Lookahead lookahead(input);
   if (lookahead.peek_keyword("for")) {
-    ZX_CHECK(bound_lifetimes(input, inner));
+    ZX_CHECK(after_binder(input, lookahead, inner));
     has_binder = true;
-    lookahead = Lookahead(input);
-    const bool allowed = lookahead.peek_ident() || lookahead.peek_keyword("fn") ||
-                         lookahead.peek_keyword("unsafe") || lookahead.peek_keyword("extern") ||
-                         lookahead.peek_keyword("super") || lookahead.peek_keyword("self") ||
-                         lookahead.peek_keyword("Self") || lookahead.peek_keyword("crate");
-    if (!allowed || input.peek_keyword("dyn")) return lookahead.error();
   }
-
   if (lookahead.peek_group(Delimiter::Parenthesis)) {
-    ZX_TRY(Type paren, paren_type(input, begin, allow_plus, inner));
-    return Parsed{std::move(paren)};
+    return paren_type(input, begin, allow_plus, inner);
   }
   if (lookahead.peek_keyword("fn") || lookahead.peek_keyword("unsafe") ||
       lookahead.peek_keyword("extern")) {
-    ZX_CHECK(bare_fn(input, inner));
-    return Parsed{other(begin, input, TypeOther::Kind::BareFn)};
+    return bare_fn_type(input, begin, inner);
   }
   if (lookahead.peek_ident() || input.peek_keyword("super") || input.peek_keyword("self") ||
       input.peek_keyword("Self") || input.peek_keyword("crate") || lookahead.peek_punct("::") ||
       lookahead.peek_punct("<")) {
     return path_type(input, begin, allow_plus, has_binder, inner);
   }
-  if (lookahead.peek_keyword("dyn")) {
-    ZX_TRY(Span dyn, input.parse_keyword("dyn"));
-    ZX_TRY(BoundList list, bounds(input, allow_plus, inner));
-    ZX_CHECK(require_trait(list, dyn, "at least one trait is required for an object type"));
-    return Parsed{other(begin, input, TypeOther::Kind::TraitObject)};
-  }
-  if (lookahead.peek_group(Delimiter::Bracket)) {
-    ZX_TRY(Type bracketed, bracket_type(input, begin, inner));
-    return Parsed{std::move(bracketed)};
-  }
-  if (lookahead.peek_punct("*")) {
-    ZX_TRY(Type pointer, pointer_type(input, begin, inner));
-    return Parsed{std::move(pointer)};
-  }
-  if (lookahead.peek_punct("&")) {
-    ZX_TRY(Type reference, reference_type(input, begin, inner));
-    return Parsed{std::move(reference)};
-  }
-  if (lookahead.peek_punct("!")) {
-    ZX_CHECK(input.parse_punct("!"));
-    return Parsed{other(begin, input, TypeOther::Kind::Never)};
-  }
-  if (lookahead.peek_keyword("impl")) {
-    ZX_TRY(Span impl, input.parse_keyword("impl"));
-    ZX_TRY(BoundList list, bounds(input, allow_plus, inner));
-    ZX_CHECK(require_trait(list, impl, "at least one trait must be specified"));
-    return Parsed{other(begin, input, TypeOther::Kind::ImplTrait)};
-  }
-  if (lookahead.peek_keyword("_")) {
-    ZX_CHECK(input.parse_keyword("_"));
-    return Parsed{other(begin, input, TypeOther::Kind::Infer)};
-  }
-  if (lookahead.peek_lifetime()) {
-    const Span start = input.span();
-    ZX_TRY(BoundList list, bounds(input, true, inner));
-    ZX_CHECK(require_trait(list, start, "at least one trait is required for an object type"));
-    return Parsed{other(begin, input, TypeOther::Kind::TraitObject)};
-  }
+  if (lookahead.peek_keyword("dyn")) return bounds_type(input, begin, allow_plus, inner);
+  if (lookahead.peek_group(Delimiter::Bracket)) return bracket_type(input, begin, inner);
+  if (lookahead.peek_punct("*")) return pointer_type(input, begin, inner);
+  if (lookahead.peek_punct("&")) return reference_type(input, begin, inner);
+  if (lookahead.peek_punct("!")) return never_type(input, begin);
+  if (lookahead.peek_keyword("impl")) return bounds_type(input, begin, allow_plus, inner);
+  if (lookahead.peek_keyword("_")) return infer_type(input, begin);
+  if (lookahead.peek_lifetime()) return bounds_type(input, begin, true, inner);
   return lookahead.error();
 }
 

@@ -27,11 +27,14 @@ void add_none(TokenStream& s, const TokenStream& contents, uint32_t id) {
 TokenBuffer nested_invisible() {
   TokenStream inner;
   inner.ident("b", Span::base(2));
-  add_none(inner, [] {
-    TokenStream c;
-    c.ident("c", Span::base(3));
-    return c;
-  }(), 101);
+  add_none(
+      inner,
+      [] {
+        TokenStream c;
+        c.ident("c", Span::base(3));
+        return c;
+      }(),
+      101);
   TokenStream s;
   s.ident("a", Span::base(1));
   add_none(s, inner, 100);

@@ -157,15 +157,13 @@ TEST(ParseStream, ConsumingMessages) {
        "expected identifier, found keyword `type`", "type"},
       {"1", [](ParseStream& s) { return dropped(s.parse_ident()); }, "expected identifier", "1"},
       {": :", [](ParseStream& s) { return dropped(s.parse_punct("::")); }, "expected `::`", ":"},
-      {"x", [](ParseStream& s) { return dropped(s.parse_keyword("fmt")); }, "expected `fmt`",
-       "x"},
+      {"x", [](ParseStream& s) { return dropped(s.parse_keyword("fmt")); }, "expected `fmt`", "x"},
       {"b\"x\"", [](ParseStream& s) { return dropped(s.parse_lit_str()); },
        "expected string literal", "b\"x\""},
       {"-x", [](ParseStream& s) { return s.parse_lit(); }, "expected literal", "-"},
       {"[x]", [](ParseStream& s) { return dropped(s.parse_group(Delimiter::Parenthesis)); },
        "expected parentheses", "["},
-      {"x", [](ParseStream& s) { return dropped(s.parse_any_group()); }, "expected delimiter",
-       "x"},
+      {"x", [](ParseStream& s) { return dropped(s.parse_any_group()); }, "expected delimiter", "x"},
       {"'a", [](ParseStream& s) { return dropped(s.parse_literal()); }, "expected literal", "'"},
   };
   for (const Case& c : cases) {

@@ -301,8 +301,7 @@ TEST(Syntax, WhereClauses) {
        {"T: Clone", "for<'x> &'x T: IntoIterator", "'a: 'b + 'c", "Vec<T>: Debug",
         "T::Assoc: Into<u8>", "<T as Tr>::X:"},
        true},
-      {"enum E<T> where T: Fn(u8) -> u8 + 'static { A(T) }", {"T: Fn(u8) -> u8 + 'static"},
-       false},
+      {"enum E<T> where T: Fn(u8) -> u8 + 'static { A(T) }", {"T: Fn(u8) -> u8 + 'static"}, false},
       {"union U<T> where T: Copy { a: T }", {"T: Copy"}, false},
       {"struct S<T> where;", {}, false},
   };
@@ -337,8 +336,12 @@ TEST(Syntax, FieldsAndVisibility) {
   const DeriveInput& input = p.input.value();
   EXPECT_EQ(text(input.vis), "pub (crate)");
   const char* expected[][2] = {
-      {"pub", "paren`(crate :: A)`"}, {"pub (crate)", "u8"}, {"pub (in crate :: m)", "u8"},
-      {"pub (self)", "u8"},           {"pub (super)", "u8"}, {"pub", "u8"},
+      {"pub", "paren`(crate :: A)`"},
+      {"pub (crate)", "u8"},
+      {"pub (in crate :: m)", "u8"},
+      {"pub (self)", "u8"},
+      {"pub (super)", "u8"},
+      {"pub", "u8"},
       {"", "u8"},
   };
   ASSERT_EQ(input.fields.fields.size(), std::size(expected));
@@ -435,9 +438,10 @@ TEST(Syntax, AttributesAndRanges) {
     const char* rest;  // the list group, or the value
   };
   const Expected expected[] = {
-      {"a", M::Path, ""},        {"b::c", M::List, "(x , y)"},  {"d", M::NameValue, "\"e\""},
-      {"f", M::List, "[g]"},     {"g", M::List, "{ h }"},       {"r#error", M::Path, ""},
-      {"::k::l", M::Path, ""},   {"doc", M::NameValue, "concat ! (\"x\")"},
+      {"a", M::Path, ""},           {"b::c", M::List, "(x , y)"},
+      {"d", M::NameValue, "\"e\""}, {"f", M::List, "[g]"},
+      {"g", M::List, "{ h }"},      {"r#error", M::Path, ""},
+      {"::k::l", M::Path, ""},      {"doc", M::NameValue, "concat ! (\"x\")"},
   };
   ASSERT_EQ(input.attrs.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -448,7 +452,8 @@ TEST(Syntax, AttributesAndRanges) {
     EXPECT_EQ(attr.style, Attribute::Style::Outer);
     EXPECT_TRUE(attr.pound->is_punct('#'));
     EXPECT_EQ(attr.bracket->delimiter, Delimiter::Bracket);
-    EXPECT_EQ(text(attr.range), "# " + to_string(attr.bracket, attr.bracket + attr.bracket->len + 1));
+    EXPECT_EQ(text(attr.range),
+              "# " + to_string(attr.bracket, attr.bracket + attr.bracket->len + 1));
     if (attr.meta == M::List) {
       EXPECT_EQ(to_string(attr.list, attr.list + attr.list->len + 1), expected[i].rest);
     }
@@ -487,7 +492,7 @@ TEST(Syntax, PrefixLeavesWhatFollows) {
 TEST(Syntax, ExpressionPaths) {
   struct Case {
     const char* source;
-    const char* path;    // the dump, qualified self included
+    const char* path;  // the dump, qualified self included
     const char* consumed;
   };
   const Case cases[] = {
@@ -579,7 +584,8 @@ TEST(Syntax, InvalidInputFailsCleanly) {
       {"fn f() {}", "expected one of: `struct`, `enum`, `union`"},
       {"struct;", "expected identifier"},
       {"struct type;", "expected identifier, found keyword `type`"},
-      {"struct S", "unexpected end of input, expected one of: `where`, parentheses, curly braces, `;`"},
+      {"struct S",
+       "unexpected end of input, expected one of: `where`, parentheses, curly braces, `;`"},
       {"struct S(u8)", "unexpected end of input, expected `where` or `;`"},
       {"struct S(u8); extra", "unexpected token"},
       {"struct S(42);",

@@ -141,7 +141,8 @@ TEST(ToString, SpansAreNotPartOfTheText) {
 TEST(ToString, DeepNestingIsIterative) {
   TokenStream s;
   std::vector<size_t> open;
-  for (int i = 0; i < 200000; ++i) open.push_back(s.open(Delimiter::Parenthesis, Span::call_site()));
+  for (int i = 0; i < 200000; ++i)
+    open.push_back(s.open(Delimiter::Parenthesis, Span::call_site()));
   while (!open.empty()) {
     s.close(open.back());
     open.pop_back();

@@ -13,13 +13,12 @@ namespace zx {
 namespace {
 
 constexpr std::string_view RESERVED_WORDS[] = {
-    "_",       "abstract", "as",     "async",  "await",    "become",  "box",   "break",
-    "const",   "continue", "crate",  "do",     "dyn",      "else",    "enum",  "extern",
-    "false",   "final",    "fn",     "for",    "if",       "impl",    "in",    "let",
-    "loop",    "macro",    "match",  "mod",    "move",     "mut",     "override",
-    "priv",    "pub",      "ref",    "return", "Self",     "self",    "static",
-    "struct",  "super",    "trait",  "true",   "try",      "type",    "typeof",
-    "unsafe",  "unsized",  "use",    "virtual", "where",   "while",   "yield",
+    "_",        "abstract", "as",     "async",    "await", "become", "box",    "break",  "const",
+    "continue", "crate",    "do",     "dyn",      "else",  "enum",   "extern", "false",  "final",
+    "fn",       "for",      "if",     "impl",     "in",    "let",    "loop",   "macro",  "match",
+    "mod",      "move",     "mut",    "override", "priv",  "pub",    "ref",    "return", "Self",
+    "self",     "static",   "struct", "super",    "trait", "true",   "try",    "type",   "typeof",
+    "unsafe",   "unsized",  "use",    "virtual",  "where", "while",  "yield",
 };
 static_assert(std::size(RESERVED_WORDS) == 52);
 

@@ -42,6 +42,7 @@ struct GenericArgument {
   TokenRange range;
 };
 
+// `range` covers `<...>` with the `::` before it if written, or `(...) -> T`.
 struct PathArguments {
   enum class Kind : uint8_t { None, AngleBracketed, Parenthesized };
   Kind kind = Kind::None;
@@ -55,7 +56,9 @@ struct PathSegment {
 };
 
 // For a qualified path `<Q as Trait>::X` the segments are those of
-// `Trait::X`; for `<Q>::X` just `X`.
+// `Trait::X`; for `<Q>::X` just `X` (with leading_colon set), and the range
+// covers the whole qualified path from its `<`. Type-style paths may take
+// `(...) -> T` arguments on any segment, expression-style ones only `::<...>`.
 struct Path {
   bool leading_colon = false;
   std::vector<PathSegment> segments;  // never empty once parsed
@@ -145,7 +148,7 @@ enum class FieldsKind : uint8_t { Named, Unnamed, Unit };
 
 struct Field {
   std::vector<Attribute> attrs;
-  TokenRange vis;
+  TokenRange vis;  // empty when none is written
   const Token* ident = nullptr;  // null for a tuple field
   Type ty;
   TokenRange range;
@@ -168,7 +171,7 @@ enum class DataKind : uint8_t { Struct, Enum, Union };
 
 struct DeriveInput {
   std::vector<Attribute> attrs;
-  TokenRange vis;
+  TokenRange vis;  // empty when none is written
   DataKind kind = DataKind::Struct;
   const Token* ident = nullptr;
   Generics generics;

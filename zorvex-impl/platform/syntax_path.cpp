@@ -11,8 +11,8 @@ namespace rules {
 namespace {
 
 bool peek_path_keyword(const ParseStream& input) {
-  return input.peek_keyword("super") || input.peek_keyword("self") ||
-         input.peek_keyword("crate") || input.peek_keyword("try");
+  return input.peek_keyword("super") || input.peek_keyword("self") || input.peek_keyword("crate") ||
+         input.peek_keyword("try");
 }
 
 // TypePathFn: `::`? `(` (Type (`,` Type)* `,`?)? `)` (`->` TypeNoBounds)?
@@ -58,6 +58,7 @@ Result<PathSegment> path_segment(ParseStream& input, bool expr_style, int depth)
   return segment;
 }
 
+// GenericArg: Lifetime
 Result<GenericArgument> lifetime_argument(ParseStream& input) {
   GenericArgument arg;
   const Cursor begin = input.cursor();
@@ -68,6 +69,7 @@ Result<GenericArgument> lifetime_argument(ParseStream& input) {
   return arg;
 }
 
+// GenericArg: ConstArg
 Result<GenericArgument> const_generic_argument(ParseStream& input, int depth) {
   GenericArgument arg;
   const Cursor begin = input.cursor();
@@ -77,7 +79,9 @@ Result<GenericArgument> const_generic_argument(ParseStream& input, int depth) {
   return arg;
 }
 
-// What follows `Name =` or `Name:` once the name has been read as a type.
+// GenericArgsBinding: IDENT GenericArgs? `=` (Type | ConstArg)
+// GenericArgsConstraint: IDENT GenericArgs? `:` TypeParamBounds?
+// from the `=` or `:` on, the name having been read as a type.
 Result<GenericArgument> binding_argument(ParseStream& input, Cursor begin, int depth) {
   GenericArgument arg;
   if (input.peek_punct("=")) {
@@ -102,14 +106,14 @@ Result<GenericArgument> binding_argument(ParseStream& input, Cursor begin, int d
   return arg;
 }
 
+// GenericArg: Type, or the name of a binding or constraint
 Result<GenericArgument> type_argument(ParseStream& input, int depth) {
   const Cursor begin = input.cursor();
   ZX_TRY(Type ty, type(input, true, depth));
   const TypePath* tp = ty.as_path();
-  const bool single_ident = tp != nullptr && !tp->qself && !tp->path.leading_colon &&
-                            tp->path.segments.size() == 1 &&
-                            tp->path.segments[0].arguments.kind !=
-                                PathArguments::Kind::Parenthesized;
+  const bool single_ident =
+      tp != nullptr && !tp->qself && !tp->path.leading_colon && tp->path.segments.size() == 1 &&
+      tp->path.segments[0].arguments.kind != PathArguments::Kind::Parenthesized;
   if (single_ident &&
       (input.peek_punct("=") || (input.peek_punct(":") && !input.peek_punct("::")))) {
     return binding_argument(input, begin, depth);
@@ -209,6 +213,7 @@ Result<TypePath> qualified_path(ParseStream& input, bool expr_style, int depth) 
   return out;
 }
 
+// Path, as a TypePath without qualified self
 Result<TypePath> unqualified_path(ParseStream& input, bool expr_style, int depth) {
   TypePath out;
   ZX_TRY(out.path, path(input, expr_style, depth));
@@ -276,10 +281,12 @@ Status const_argument(ParseStream& input, int depth) {
 
 }  // namespace rules
 
+// TypePath: `::`? TypePathSegment (`::` TypePathSegment)*
 Result<Path> parse_path(ParseStream& input) {
   return rules::path(input, false, 0);
 }
 
+// PathExpression
 Result<ExprPath> parse_expr_path(ParseStream& input) {
   return rules::expr_path(input, 0);
 }

@@ -84,7 +84,8 @@ Result<Parsed> paren_type(ParseStream& input, Cursor begin, bool allow_plus, int
   if (content.is_empty()) return other(begin, input, TypeOther::Kind::Tuple);
   if (content.peek_lifetime()) {
     ZX_TRY(BoundList list, bounds(content, true, depth));
-    ZX_CHECK(require_trait(list, content.span(), "at least one trait is required for an object type"));
+    ZX_CHECK(
+        require_trait(list, content.span(), "at least one trait is required for an object type"));
     ZX_CHECK(expect_end(content));
     return other(begin, input, TypeOther::Kind::Paren);
   }
@@ -118,7 +119,8 @@ Result<Parsed> paren_type(ParseStream& input, Cursor begin, bool allow_plus, int
 // BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
 //                   `(` FunctionParametersMaybeNamedVariadic? `)` (`->` TypeNoBounds)?
 // MaybeNamedParam: OuterAttribute* ((IDENTIFIER | `_`) `:`)? Type
-// MaybeNamedFunctionParametersVariadic: (MaybeNamedParam `,`)* OuterAttribute* (name `:`)? `...` `,`?
+// MaybeNamedFunctionParametersVariadic: (MaybeNamedParam `,`)* OuterAttribute* (name `:`)? `...`
+// `,`?
 Status bare_fn(ParseStream& input, int depth) {
   if (input.peek_keyword("unsafe")) ZX_CHECK(input.parse_keyword("unsafe"));
   if (input.peek_keyword("extern")) {
@@ -244,17 +246,19 @@ Result<Parsed> reference_type(ParseStream& input, Cursor begin, int depth) {
   return Parsed{Type{range_from(begin, input), std::move(ref)}};
 }
 
-// The forms that need no more than a keyword or a punctuation character.
+// NeverType: `!`
 Result<Parsed> never_type(ParseStream& input, Cursor begin) {
   ZX_CHECK(input.parse_punct("!"));
   return other(begin, input, TypeOther::Kind::Never);
 }
 
+// InferredType: `_`
 Result<Parsed> infer_type(ParseStream& input, Cursor begin) {
   ZX_CHECK(input.parse_keyword("_"));
   return other(begin, input, TypeOther::Kind::Infer);
 }
 
+// BareFunctionType, after its ForLifetimes
 Result<Parsed> bare_fn_type(ParseStream& input, Cursor begin, int depth) {
   ZX_CHECK(bare_fn(input, depth));
   return other(begin, input, TypeOther::Kind::BareFn);
@@ -329,6 +333,7 @@ Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth) {
 
 }  // namespace
 
+// Type, or TypeNoBounds when `+` is not allowed
 Result<Type> type(ParseStream& input, bool allow_plus, int depth) {
   ZX_TRY(Parsed parsed, ambiguous(input, allow_plus, depth));
   return std::move(parsed.ty);
@@ -344,10 +349,12 @@ Status return_type(ParseStream& input, int depth) {
 
 }  // namespace rules
 
+// Type
 Result<Type> parse_type(ParseStream& input) {
   return rules::type(input, true, 0);
 }
 
+// TypeNoBounds, or a Type whose bounds stop before `+`
 Result<Type> parse_type_without_plus(ParseStream& input) {
   return rules::type(input, false, 0);
 }

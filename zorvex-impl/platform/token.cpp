@@ -154,8 +154,8 @@ std::string to_string(const Token* begin, const Token* end) {
   char joint = 0;     // the previous token, if it is a joint punctuation
   bool owed = false;  // an invisible group started where a space was due
   auto glued = [&](const Token& t) {
-    return joint != 0 && (t.kind == Token::Kind::Punct ||
-                          (joint == '\'' && t.kind == Token::Kind::Ident));
+    return joint != 0 &&
+           (t.kind == Token::Kind::Punct || (joint == '\'' && t.kind == Token::Kind::Ident));
   };
   auto separate = [&](const Token& t) {
     if (owed || (!first && !glued(t))) out += ' ';

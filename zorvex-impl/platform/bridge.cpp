@@ -69,11 +69,14 @@ zorvex_buffer hand_over(const std::vector<uint8_t>& bytes) {
   return zorvex_buffer{data, bytes.size()};
 }
 
-zorvex_buffer encode_error(const Error& error) { return hand_over(encode_tokens(to_compile_error(error))); }
+zorvex_buffer encode_error(const Error& error) {
+  return hand_over(encode_tokens(to_compile_error(error)));
+}
 
 zorvex_buffer internal_error(const char* what) {
   try {
-    return encode_error(error_at(Span::call_site(), std::string("zorvex: internal error: ") + what));
+    return encode_error(
+        error_at(Span::call_site(), std::string("zorvex: internal error: ") + what));
   } catch (...) {
     return zorvex_buffer{nullptr, 0};
   }
@@ -195,4 +198,6 @@ extern "C" zorvex_buffer zorvex_derive_error(const uint8_t* data, size_t len) {
   }
 }
 
-extern "C" void zorvex_free(zorvex_buffer buffer) { std::free(buffer.data); }
+extern "C" void zorvex_free(zorvex_buffer buffer) {
+  std::free(buffer.data);
+}

@@ -212,7 +212,9 @@ impl<'a> Reader<'a> {
         let c = self.u32()?;
         match kind {
             SPAN_BASE => Ok(a),
-            SPAN_LOCATED_AT => Ok(a.located_at(base_span(spans, b)?)),
+            // `x.located_at(y)` resolves as `x` and points where `y` points;
+            // the descriptor's `a` is where it points, `b` how it resolves.
+            SPAN_LOCATED_AT => Ok(base_span(spans, b)?.located_at(a)),
             SPAN_JOIN => Ok(join(a, base_span(spans, b)?, base_span(spans, c)?)),
             _ => Err(format!("unknown span kind {kind}")),
         }

@@ -13,8 +13,18 @@ fn main() {
 
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rustc-check-cfg=cfg(zorvex_span_join)");
+    println!("cargo:rustc-check-cfg=cfg(zorvex_span_join_gated)");
+    println!("cargo:rerun-if-env-changed=CARGO_ENCODED_RUSTFLAGS");
+    // Where joining is still behind its feature gate, the crate opts into it.
     if probe(&out_dir, "span_join", SPAN_JOIN_PROBE) {
         println!("cargo:rustc-cfg=zorvex_span_join");
+    } else if probe(
+        &out_dir,
+        "span_join_gated",
+        &format!("#![feature(proc_macro_span)]\n{SPAN_JOIN_PROBE}"),
+    ) {
+        println!("cargo:rustc-cfg=zorvex_span_join");
+        println!("cargo:rustc-cfg=zorvex_span_join_gated");
     }
 
     build_engine(&root);
@@ -104,6 +114,11 @@ fn probe(out_dir: &Path, name: &str, source: &str) -> bool {
         .stderr(Stdio::null());
     if let Some(target) = env::var_os("TARGET") {
         cmd.arg("--target").arg(target);
+    }
+    // The crate is compiled with these flags too (say, a list of allowed
+    // features), so the probe must see them to answer for the crate.
+    if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
+        cmd.args(flags.split('\x1f').filter(|f| !f.is_empty()));
     }
     matches!(cmd.status(), Ok(status) if status.success())
 }

@@ -4,6 +4,8 @@
 //! The expansion itself is done by a C++ engine; this crate only declares the
 //! derive and carries tokens across to it and back (see `bridge`).
 
+#![cfg_attr(zorvex_span_join_gated, feature(proc_macro_span))]
+
 extern crate proc_macro;
 
 mod bridge;

@@ -27,10 +27,10 @@ fn main() {
         println!("cargo:rustc-cfg=zorvex_span_join_gated");
     }
 
-    build_engine(&root);
+    build_engine(&root, &out_dir);
 }
 
-fn build_engine(root: &Path) {
+fn build_engine(root: &Path, out_dir: &Path) {
     let mut build = cc::Build::new();
     build
         .cpp(true)
@@ -47,18 +47,24 @@ fn build_engine(root: &Path) {
         build.warnings_into_errors(true);
     }
 
-    let mut count = 0;
+    let mut sources = Vec::new();
     for dir in ["platform", "src"] {
         let dir = root.join(dir);
         // A directory watch also catches files being added or removed.
         println!("cargo:rerun-if-changed={}", dir.display());
         for source in cpp_sources(&dir) {
             println!("cargo:rerun-if-changed={}", source.display());
-            build.file(source);
-            count += 1;
+            sources.push(source);
         }
     }
-    assert!(count > 0, "no C++ sources found under {}", root.display());
+    assert!(
+        !sources.is_empty(),
+        "no C++ sources found under {}",
+        root.display()
+    );
+    for unit in unity_units(out_dir, &sources) {
+        build.file(unit);
+    }
     build.compile("zorvex_engine");
 
     // A proc macro is a shared object, which ELF linkers let have undefined
@@ -68,6 +74,57 @@ fn build_engine(root: &Path) {
     if os == "linux" || os == "android" {
         println!("cargo:rustc-link-arg=-Wl,--no-undefined");
     }
+}
+
+// The engine is compiled in every user's clean build, and most of the time
+// of a small translation unit goes to the standard headers it shares with
+// all the others. So the sources are compiled as a few units that each
+// include several of them: one per job cargo grants (at least two, at most
+// four), so headers are read a handful of times and the cores stay busy.
+// Sources are dealt out by size so the units take about as long as each
+// other.
+fn unit_count() -> usize {
+    let jobs = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|j| j.parse().ok())
+        .unwrap_or(2);
+    jobs.clamp(2, 4)
+}
+
+fn unity_units(out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
+    let mut sized: Vec<(u64, &PathBuf)> = sources
+        .iter()
+        .map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s))
+        .collect();
+    sized.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let count = unit_count().min(sized.len());
+    let mut units: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
+    for (size, source) in sized {
+        let lightest = units
+            .iter_mut()
+            .min_by_key(|u| u.0)
+            .expect("at least one unit");
+        lightest.0 += size;
+        lightest.1.push(source);
+    }
+    units
+        .into_iter()
+        .enumerate()
+        .map(|(i, (_, mut members))| {
+            members.sort();
+            let text: String = members
+                .iter()
+                .map(|m| format!("#include \"{}\"\n", m.display()))
+                .collect();
+            let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
+            // Rewritten only when it changes, so an unchanged unit keeps its
+            // timestamp.
+            if fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
+                fs::write(&unit, text).expect("writing a unity source");
+            }
+            unit
+        })
+        .collect()
 }
 
 fn cpp_sources(dir: &Path) -> Vec<PathBuf> {

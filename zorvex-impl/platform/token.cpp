@@ -9,13 +9,15 @@
 
 namespace zx {
 
-void TokenStream::ident(std::string_view text, Span span) {
+Token ident_token(std::string_view text, Span span) {
   Token t;
   t.kind = Token::Kind::Ident;
   t.text = std::string(text);
   t.span = span;
-  tokens.push_back(std::move(t));
+  return t;
 }
+
+void TokenStream::ident(std::string_view text, Span span) { tokens.push_back(ident_token(text, span)); }
 
 void TokenStream::punct(char ch, Spacing spacing, Span span) {
   Token t;

@@ -64,6 +64,9 @@ struct TokenStream {
   void group(Delimiter delimiter, Span span, const TokenStream& contents);
 };
 
+// An identifier token with the given text (as written) and span.
+Token ident_token(std::string_view text, Span span);
+
 // The string literal form of a text: in double quotes, with Rust's escapes.
 std::string string_literal(std::string_view value);
 

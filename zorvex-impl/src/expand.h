@@ -16,6 +16,8 @@ TokenStream impl_struct(ast::Struct input);  // expand_struct.cpp
 TokenStream impl_enum(ast::Enum input);      // expand_enum.cpp
 
 // Helpers (expand_helpers.cpp).
+TokenStream member_tokens(const MemberUnraw& member);
+TokenStream type_tokens(const ast::Field& field);
 Token call_site_ident(const Token& ident);
 TokenStream fields_pat(const std::vector<ast::Field>& fields);
 std::optional<TokenStream> use_as_display(bool uses_display_adapter);

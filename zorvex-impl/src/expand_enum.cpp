@@ -16,24 +16,6 @@ namespace zx {
 
 namespace {
 
-TokenStream member_tokens(const MemberUnraw& member) {
-  TokenStream out;
-  member.to_tokens(out);
-  return out;
-}
-
-Token ident_token(const char* text, Span span) {
-  Token token;
-  token.kind = Token::Kind::Ident;
-  token.text = text;
-  token.span = span;
-  return token;
-}
-
-TokenStream type_tokens(const ast::Field& field) {
-  return tokens_of(field.ty->range);
-}
-
 // The local a field is bound to by `fields_pat`.
 TokenStream field_local(const ast::Field& field) {
   TokenStream out;

@@ -9,15 +9,13 @@
 
 namespace zx {
 
-namespace {
-
 TokenStream member_tokens(const MemberUnraw& member) {
   TokenStream out;
   member.to_tokens(out);
   return out;
 }
 
-}  // namespace
+TokenStream type_tokens(const ast::Field& field) { return tokens_of(field.ty->range); }
 
 // Located where the user wrote the name, so diagnostics about the impls
 // point there, but resolved at the call site like the rest of the output.

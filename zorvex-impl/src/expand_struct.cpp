@@ -14,24 +14,6 @@ namespace zx {
 
 namespace {
 
-TokenStream member_tokens(const MemberUnraw& member) {
-  TokenStream out;
-  member.to_tokens(out);
-  return out;
-}
-
-Token ident_token(const char* text, Span span) {
-  Token token;
-  token.kind = Token::Kind::Ident;
-  token.text = text;
-  token.span = span;
-  return token;
-}
-
-TokenStream type_tokens(const ast::Field& field) {
-  return tokens_of(field.ty->range);
-}
-
 TokenStream error_trait_bound() {
   return quote(Span::call_site(), "::zorvex::__private::Error");
 }

@@ -322,31 +322,11 @@ bool match_word(ParseStream& input, std::string_view word) {
   return true;
 }
 
-bool is_numeric(const Token& literal) {
-  LiteralKind kind = literal_kind(literal);
-  return kind == LiteralKind::Int || kind == LiteralKind::Float;
-}
-
 // The parser's literal rule: a literal token, `true` or `false`, or `-`
 // followed by a numeric literal.
 bool skip_literal(ParseStream& input) {
-  Cursor cursor = input.cursor();
-  if (auto leaf = cursor.literal()) {
-    input.set_cursor(leaf->next);
-    return true;
-  }
-  if (auto leaf = cursor.ident()) {
-    if (leaf->token->text != "true" && leaf->token->text != "false") return false;
-    input.set_cursor(leaf->next);
-    return true;
-  }
-  if (auto minus = cursor.punct(); minus && minus->token->ch == '-') {
-    auto leaf = minus->next.literal();
-    if (!leaf || !is_numeric(*leaf->token)) return false;
-    input.set_cursor(leaf->next);
-    return true;
-  }
-  return false;
+  if (!input.peek_lit()) return false;
+  return input.parse_lit().ok();
 }
 
 bool skip_group(ParseStream& input, bool brace_only) {

@@ -20,13 +20,7 @@ bool can_be_raw(std::string_view name) {
   return true;
 }
 
-Token make_ident(std::string text, Span span) {
-  Token t;
-  t.kind = Token::Kind::Ident;
-  t.text = std::move(text);
-  t.span = span;
-  return t;
-}
+
 
 }  // namespace
 
@@ -44,9 +38,9 @@ Token IdentUnraw::to_local() const {
   // The raw form is a token of our own making, not the one written, so it
   // carries the call-site span rather than the field's.
   if (is_reserved_word(name) && can_be_raw(name)) {
-    return make_ident("r#" + std::string(name), Span::call_site());
+    return ident_token("r#" + std::string(name), Span::call_site());
   }
-  return make_ident(std::string(name), ident_.span);
+  return ident_token(std::string(name), ident_.span);
 }
 
 void IdentUnraw::set_span(Span span) {

@@ -476,6 +476,8 @@ TEST(ParseTokenExpr, Errors) {
       {", .0u8", "expected unsuffixed integer", "0u8"},
       {", f(.x, [.1i32])", "expected unsuffixed integer", "1i32"},
       {", .4294967296", "number too large to fit in target type", "4294967296"},
+      // Lexically an integer, whatever type its suffix gives it.
+      {", .1f32", "expected unsuffixed integer", "1f32"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -81,6 +81,15 @@ bool parse_nested_index(ParseStream& input, TokenStream& out) {
 // What follows a `.` that stands at the start of an expression.
 enum class AfterDot { Ident, Int, Float, Other };
 
+// The lexer's notion, not the type's: `1f32` is an integer token whose
+// suffix happens to make it a float; only a `.` or an exponent makes a
+// float token.
+bool is_float_token(const Token& literal) {
+  std::string_view text = literal.text;
+  std::string_view digits = text.substr(0, text.size() - literal_suffix(literal).size());
+  return digits.find_first_of(".eE") != std::string_view::npos;
+}
+
 AfterDot after_dot(const ParseStream& input) {
   ParseStream ahead = input;
   if (!ahead.parse_punct(".").ok()) return AfterDot::Other;
@@ -90,7 +99,7 @@ AfterDot after_dot(const ParseStream& input) {
       case LiteralKind::Int:
         return AfterDot::Int;
       case LiteralKind::Float:
-        return AfterDot::Float;
+        return is_float_token(*literal->token) ? AfterDot::Float : AfterDot::Int;
       default:
         break;
     }

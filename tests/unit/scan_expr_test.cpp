@@ -22,6 +22,7 @@ TokenStream lex_ok(std::string_view source) {
 struct Scanned {
   bool ok = false;
   std::string error;
+  Span error_span;
   bool at_end = false;
   bool at_comma_then_next = false;
 };
@@ -32,6 +33,7 @@ Scanned scan(const TokenBuffer& buffer) {
   Scanned out;
   if (!status.ok()) {
     out.error = status.error().messages.at(0).text;
+    out.error_span = status.error().messages.at(0).start;
     return out;
   }
   out.ok = true;
@@ -127,6 +129,9 @@ constexpr std::string_view EXPRESSIONS[] = {
     "const { 1 }",
     "{ a, b }",
     "static || 1",
+    // A raw keyword is a plain name: a struct literal, not a `match`.
+    "r#match { a: 1 }",
+    "x.r#type",
 };
 
 TEST(ScanExpr, ConsumesOneWholeExpression) {
@@ -146,29 +151,34 @@ TEST(ScanExpr, ConsumesOneWholeExpression) {
 
 // Inputs that are no expression, or whose construct lacks its body before the
 // argument ends. The parser's own errors (a path or a type it rejects) have
-// wording of their own; the scanner's is fixed.
+// wording of their own, left empty here; the scanner's is fixed, and at the
+// end of the stream the parser prefixes it.
 struct Rejected {
   std::string_view source;
-  bool own_message;
+  std::string_view message;
 };
 
+constexpr std::string_view AT_END = "unexpected end of input, unsupported expression";
+constexpr std::string_view HERE = "unsupported expression";
+
 constexpr Rejected REJECTED[] = {
-    {"a b", true},
-    {"if a", true},
-    {"if a, next", true},
-    {"match x", true},
-    {"while x, next", true},
-    {"for x in v", true},
-    {"if a { b } else", true},
-    {"|a, b", true},
-    {"async move", true},
-    {"loop", true},
-    {"", false},
-    {", next", false},
-    {"x as", false},
-    {"x as ,", false},
-    {"|x| -> { x }", false},
-    {"x.f::(1)", false},
+    {"a b", HERE},
+    {"x.match", HERE},  // a reserved word is no method name
+    {"if a", AT_END},
+    {"if a, next", HERE},
+    {"match x", AT_END},
+    {"while x, next", HERE},
+    {"for x in v", AT_END},
+    {"if a { b } else", AT_END},
+    {"|a, b", AT_END},
+    {"async move", AT_END},
+    {"loop", AT_END},
+    {"", ""},
+    {", next", ""},
+    {"x as", ""},
+    {"x as ,", ""},
+    {"|x| -> { x }", ""},
+    {"x.f::(1)", ""},
 };
 
 TEST(ScanExpr, Rejects) {
@@ -177,11 +187,16 @@ TEST(ScanExpr, Rejects) {
     TokenBuffer buffer = make_buffer(lex_ok(c.source));
     Scanned scanned = scan(buffer);
     EXPECT_FALSE(scanned.ok);
-    if (c.own_message) {
-      // At the end of the stream the parser prefixes "unexpected end of input, ".
-      EXPECT_TRUE(scanned.error.ends_with("unsupported expression")) << scanned.error;
-    }
+    if (!c.message.empty()) EXPECT_EQ(scanned.error, c.message);
   }
+}
+
+// The scanner's error is placed where no rule applied.
+TEST(ScanExpr, ErrorAtTheTokenNoRuleTakes) {
+  TokenBuffer buffer = make_buffer(lex_ok("a b, next"));
+  Scanned scanned = scan(buffer);
+  ASSERT_FALSE(scanned.ok);
+  EXPECT_EQ(scanned.error_span, buffer.entries[1].span);
 }
 
 // An invisible group (as macro expansion produces) is one operand, and its

@@ -1,0 +1,89 @@
+// Generated code names everything by absolute path and imports its traits
+// without a name, so a scope that reuses every name it writes (the runtime
+// items, the prelude's `Option`/`Some`/`From`, the formatting traits, even
+// modules called `core` and `zorvex` and a `write!` macro) changes nothing.
+
+#![allow(dead_code, unused_macros)]
+
+mod shadowed {
+    use std::fmt as stdfmt;
+    use std::io;
+
+    use ::zorvex::Error;
+
+    pub struct AsDynError;
+    pub struct AsDisplay;
+    pub trait ZorvexProvide {}
+    pub struct Var;
+    pub struct Option;
+    pub struct Some;
+    pub struct None;
+    pub struct From;
+    pub struct Display;
+    pub struct Debug;
+    pub struct Formatter;
+    pub struct Result;
+    pub struct Request;
+    mod core {}
+    mod zorvex {}
+    macro_rules! write {
+        ($($t:tt)*) => {
+            compile_error!("the user's write! was used")
+        };
+    }
+
+    #[derive(Error, stdfmt::Debug)]
+    #[error("read {path} ({code:?}, {code:x}, at {ptr:p})")]
+    pub struct Read {
+        pub path: std::path::PathBuf,
+        pub code: u8,
+        pub ptr: &'static u8,
+        #[source]
+        pub cause: std::option::Option<io::Error>,
+    }
+
+    #[derive(Error, stdfmt::Debug)]
+    pub enum Failure<T: stdfmt::Debug + stdfmt::Display> {
+        #[error(transparent)]
+        Io(#[from] io::Error),
+        #[error("read failed: {0}")]
+        Read(#[from] Read),
+        #[error("value {0}")]
+        Value(T),
+    }
+
+    #[derive(Error, stdfmt::Debug)]
+    #[error("wrapped")]
+    pub struct Wrapped(#[from] std::option::Option<io::Error>);
+}
+
+static BYTE: u8 = 0;
+
+#[test]
+fn shadowed_names_change_nothing() {
+    use std::error::Error as _;
+
+    use shadowed::{Failure, Read, Wrapped};
+
+    let read = Read {
+        path: "/tmp/x".into(),
+        code: 26,
+        ptr: &BYTE,
+        cause: Some(std::io::Error::other("gone")),
+    };
+    let expected = format!("read /tmp/x (26, 1a, at {:p})", &BYTE);
+    assert_eq!(read.to_string(), expected);
+    assert_eq!(read.source().unwrap().to_string(), "gone");
+
+    let failure = Failure::<u8>::from(read);
+    assert_eq!(failure.to_string(), format!("read failed: {expected}"));
+    assert_eq!(failure.source().unwrap().to_string(), expected);
+
+    let io = Failure::<u8>::from(std::io::Error::other("disk"));
+    assert_eq!(io.to_string(), "disk");
+    assert_eq!(Failure::Value(5u8).to_string(), "value 5");
+    assert!(Failure::Value(5u8).source().is_none());
+
+    let wrapped = Wrapped::from(std::io::Error::other("inner"));
+    assert_eq!(wrapped.source().unwrap().to_string(), "inner");
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ast.h"
+#include "generics.h"
 
 namespace zx {
 
@@ -23,6 +24,15 @@ TokenStream fields_pat(const std::vector<ast::Field>& fields);
 std::optional<TokenStream> use_as_display(bool uses_display_adapter);
 TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace,
                              const Token& source_var);
+// The From impl of a struct (`path` is the type) or variant (`Type::Variant`)
+// converting from `from`, filling `backtrace` if given.
+TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const Token& ty,
+                      const TokenStream& path, const SplitGenerics& split);
+// The error-trait impl around its methods; first bounds `Self` by Debug and
+// Display where a type parameter makes them conditional.
+TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& split, const Token& ty,
+                             InferredBounds& error_bounds, const std::optional<TokenStream>& source,
+                             const std::optional<TokenStream>& provide);
 const Type* type_parameter_of_option(const Type& ty);
 bool type_is_option(const Type& ty);
 TokenStream unoptional_type(const Type& ty);

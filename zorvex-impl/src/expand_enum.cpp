@@ -207,35 +207,6 @@ TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGen
                 {"arms", arms}});
 }
 
-TokenStream from_impl(const ast::Variant& variant, const ast::Field& from, const Token& ty,
-                      const SplitGenerics& split) {
-  const Span site = Span::call_site();
-  const Span span = from.attrs.from->span;
-  const Token source_var = ident_token("source", span);
-  TokenStream from_type = unoptional_type(*from.ty);
-  TokenStream initializer = from_initializer(from, variant.distinct_backtrace_field(), source_var);
-  TokenStream function =
-      quote(site, "fn from($source: $from_type) -> Self { $ty::$variant $initializer }",
-            {{"source", source_var},
-             {"from_type", from_type},
-             {"ty", ty},
-             {"variant", variant.ident},
-             {"initializer", initializer}});
-  TokenStream out = quote(site,
-                          "#[allow(deprecated, unused_qualifications, "
-                          "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
-  quote(out, span,
-        "#[automatically_derived] impl $ig ::core::convert::From<$from_type> for $ty $tg "
-        "$where { $function }",
-        {{"ig", split.impl_generics},
-         {"from_type", from_type},
-         {"ty", ty},
-         {"tg", split.ty_generics},
-         {"where", split.where_clause},
-         {"function", function}});
-  return out;
-}
-
 }  // namespace
 
 TokenStream impl_enum(ast::Enum input) {
@@ -282,31 +253,14 @@ TokenStream impl_enum(ast::Enum input) {
   TokenStream from_impls;
   for (const ast::Variant& variant : input.variants) {
     if (const ast::Field* from = variant.from_field()) {
-      from_impls.append(from_impl(variant, *from, ty, split));
+      TokenStream path = quote(site, "$ty::$variant", {{"ty", ty}, {"variant", variant.ident}});
+      from_impls.append(from_impl(*from, variant.distinct_backtrace_field(), ty, path, split));
     }
   }
 
-  // 6: the error trait needs Debug and Display of the type itself, which a
-  // type parameter can make conditional.
-  if (has_type_params(generics)) {
-    TokenStream self_type;
-    self_type.ident("Self", site);
-    error_bounds.insert(self_type, to_tokens(Trait::Debug));
-    error_bounds.insert(self_type, to_tokens(Trait::Display));
-  }
-  TokenStream error_where = error_bounds.augment_where_clause(generics);
-
-  // 7.
-  TokenStream out = quote(site,
-                          "#[allow(unused_qualifications)] #[automatically_derived] "
-                          "impl $ig ::zorvex::__private::Error for $ty $tg $where { "
-                          "$source $provide }",
-                          {{"ig", split.impl_generics},
-                           {"ty", ty},
-                           {"tg", split.ty_generics},
-                           {"where", error_where},
-                           {"source", source_method},
-                           {"provide", provide_method}});
+  // 6-7.
+  TokenStream out =
+      error_trait_impl(generics, split, ty, error_bounds, source_method, provide_method);
   if (display) out.append(*display);
   out.append(from_impls);
   return out;

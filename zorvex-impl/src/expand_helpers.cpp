@@ -15,7 +15,9 @@ TokenStream member_tokens(const MemberUnraw& member) {
   return out;
 }
 
-TokenStream type_tokens(const ast::Field& field) { return tokens_of(field.ty->range); }
+TokenStream type_tokens(const ast::Field& field) {
+  return tokens_of(field.ty->range);
+}
 
 // Located where the user wrote the name, so diagnostics about the impls
 // point there, but resolved at the call site like the rest of the output.
@@ -101,6 +103,55 @@ bool type_is_option(const Type& ty) {
 TokenStream unoptional_type(const Type& ty) {
   const Type* inner = type_parameter_of_option(ty);
   return tokens_of((inner != nullptr ? inner : &ty)->range);
+}
+
+TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const Token& ty,
+                      const TokenStream& path, const SplitGenerics& split) {
+  const Span site = Span::call_site();
+  const Span span = from.attrs.from->span;
+  const Token source_var = ident_token("source", span);
+  TokenStream from_type = unoptional_type(*from.ty);
+  TokenStream initializer = from_initializer(from, backtrace, source_var);
+  TokenStream function = quote(site, "fn from($source: $from_type) -> Self { $path $initializer }",
+                               {{"source", source_var},
+                                {"from_type", from_type},
+                                {"path", path},
+                                {"initializer", initializer}});
+  TokenStream out = quote(site,
+                          "#[allow(deprecated, unused_qualifications, "
+                          "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
+  quote(out, span,
+        "#[automatically_derived] impl $ig ::core::convert::From<$from_type> for $ty $tg "
+        "$where { $function }",
+        {{"ig", split.impl_generics},
+         {"from_type", from_type},
+         {"ty", ty},
+         {"tg", split.ty_generics},
+         {"where", split.where_clause},
+         {"function", function}});
+  return out;
+}
+
+TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& split, const Token& ty,
+                             InferredBounds& error_bounds, const std::optional<TokenStream>& source,
+                             const std::optional<TokenStream>& provide) {
+  const Span site = Span::call_site();
+  if (has_type_params(generics)) {
+    TokenStream self_type;
+    self_type.ident("Self", site);
+    error_bounds.insert(self_type, to_tokens(Trait::Debug));
+    error_bounds.insert(self_type, to_tokens(Trait::Display));
+  }
+  TokenStream error_where = error_bounds.augment_where_clause(generics);
+  return quote(site,
+               "#[allow(unused_qualifications)] #[automatically_derived] "
+               "impl $ig ::zorvex::__private::Error for $ty $tg $where { $source $provide }",
+               {{"ig", split.impl_generics},
+                {"ty", ty},
+                {"tg", split.ty_generics},
+                {"where", error_where},
+                {"source", source},
+                {"provide", provide}});
 }
 
 }  // namespace zx

@@ -158,55 +158,17 @@ TokenStream impl_struct(ast::Struct input) {
   }
 
   // 5: From, with the struct's own where clause and nothing inferred.
-  std::optional<TokenStream> from_impl;
-  if (const ast::Field* from = input.from_field()) {
-    const Span span = from->attrs.from->span;
-    const Token source_var = ident_token("source", span);
-    TokenStream from_type = unoptional_type(*from->ty);
-    TokenStream initializer = from_initializer(*from, input.distinct_backtrace_field(), source_var);
-    TokenStream function = quote(site, "fn from($source: $from_type) -> Self { $ty $initializer }",
-                                 {{"source", source_var},
-                                  {"from_type", from_type},
-                                  {"ty", ty},
-                                  {"initializer", initializer}});
-    TokenStream out = quote(site,
-                            "#[allow(deprecated, unused_qualifications, "
-                            "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
-    quote(out, span,
-          "#[automatically_derived] impl $ig ::core::convert::From<$from_type> for $ty $tg "
-          "$where { $function }",
-          {{"ig", split.impl_generics},
-           {"from_type", from_type},
-           {"ty", ty},
-           {"tg", split.ty_generics},
-           {"where", split.where_clause},
-           {"function", function}});
-    from_impl = std::move(out);
+  std::optional<TokenStream> from;
+  if (const ast::Field* field = input.from_field()) {
+    TokenStream path;
+    path.tokens.push_back(ty);
+    from = from_impl(*field, input.distinct_backtrace_field(), ty, path, split);
   }
 
-  // 6: the error trait needs Debug and Display of the type itself, which a
-  // type parameter can make conditional.
-  if (has_type_params(generics)) {
-    TokenStream self_type;
-    self_type.ident("Self", site);
-    error_bounds.insert(self_type, to_tokens(Trait::Debug));
-    error_bounds.insert(self_type, to_tokens(Trait::Display));
-  }
-
-  // 7.
-  TokenStream error_where = error_bounds.augment_where_clause(generics);
-  TokenStream out = quote(site,
-                          "#[allow(unused_qualifications)] #[automatically_derived] "
-                          "impl $ig ::zorvex::__private::Error for $ty $tg $where { "
-                          "$source $provide }",
-                          {{"ig", split.impl_generics},
-                           {"ty", ty},
-                           {"tg", split.ty_generics},
-                           {"where", error_where},
-                           {"source", source},
-                           {"provide", provide}});
+  // 6-7.
+  TokenStream out = error_trait_impl(generics, split, ty, error_bounds, source, provide);
   if (display_impl) out.append(*display_impl);
-  if (from_impl) out.append(*from_impl);
+  if (from) out.append(*from);
   return out;
 }
 

@@ -68,14 +68,6 @@ TraitChoice choose_trait(std::string_view spec) {
   return DISPLAY_WITH_SPEC;
 }
 
-Token make_ident(std::string text, Span span) {
-  Token t;
-  t.kind = Token::Kind::Ident;
-  t.text = std::move(text);
-  t.span = span;
-  return t;
-}
-
 bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -153,7 +145,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
         out.push_back('_');
         continue;
       }
-      IdentUnraw ident(make_ident(std::string(name), span));
+      IdentUnraw ident(ident_token(std::string(name), span));
       if (fmt_args.is_named(ident)) {
         out.append(name);
         continue;
@@ -188,17 +180,17 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
     } else {
       local_name.append(std::to_string(member->unnamed()->index));
     }
-    while (fmt_args.is_named(IdentUnraw(make_ident(local_name, span)))) {
+    while (fmt_args.is_named(IdentUnraw(ident_token(local_name, span)))) {
       local_name.insert(0, "_");
     }
     out.append(local_name);
     if (!locals_bound.insert(local_name).second) continue;
-    IdentUnraw local(make_ident(local_name, span));
+    IdentUnraw local(ident_token(local_name, span));
 
     // The local that the field pattern bound for this field: it must resolve
     // as the field's own name does, while errors point into the message.
     Token value = written ? written->to_local()
-                          : make_ident("_" + std::to_string(member->unnamed()->index), span);
+                          : ident_token("_" + std::to_string(member->unnamed()->index), span);
     value.span = located_at(span, fields[i].member.span());
 
     TokenStream wrapped;

@@ -8,45 +8,10 @@
 #include <vector>
 
 #include "attr.h"
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
-
-TokenStream lex_ok(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
-}
-
-// Rendered with every punctuation character alone: spacing depends on how a
-// token was produced (`>:` lexed is joint, generated it is not) and means
-// nothing to the compiler outside operators, which the templates spell out.
-std::string render(TokenStream stream) {
-  for (Token& t : stream.tokens) t.spacing = Spacing::Alone;
-  return to_string(stream);
-}
-
-std::string text(std::string_view source) {
-  return render(lex_ok(source));
-}
-
-// A parsed definition; the tree points into the buffer, so both stay here.
-struct Definition {
-  TokenBuffer buffer;
-  DeriveInput node;
-};
-
-std::unique_ptr<Definition> parse_definition(std::string_view source) {
-  auto def = std::make_unique<Definition>();
-  def->buffer = make_buffer(lex_ok(source));
-  ParseStream input(Cursor::begin(def->buffer));
-  Result<DeriveInput> node = parse_derive_input(input);
-  EXPECT_TRUE(node.ok()) << source << ": " << (node.ok() ? "" : node.error().messages.at(0).text);
-  if (node.ok()) def->node = std::move(node).take_value();
-  return def;
-}
 
 struct ParsedType {
   TokenBuffer buffer;

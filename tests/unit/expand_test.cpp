@@ -7,40 +7,20 @@
 #include <utility>
 #include <variant>
 
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
 
-TokenStream lex_ok(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
-}
-
-// Rendered with every punctuation character alone: spacing depends on how a
-// token was produced (`>:` lexed is joint, generated it is not) and means
-// nothing to the compiler outside operators, which the templates spell out.
-std::string render(TokenStream stream) {
-  for (Token& t : stream.tokens) t.spacing = Spacing::Alone;
-  return to_string(stream);
-}
-
-std::string text(std::string_view source) {
-  return render(lex_ok(source));
-}
-
 // The definition, its model and what the generator wrote; the model and the
 // output point into the definition's buffer, so all stay together.
 struct Expansion {
-  TokenBuffer buffer;
-  DeriveInput node;
+  std::unique_ptr<Built> built;
   TokenStream out;
 
   // The span of the first input token with this text.
   Span input_span(std::string_view ident) const {
-    for (const Token& t : buffer.entries) {
+    for (const Token& t : built->def.buffer.entries) {
       if (t.is_ident(ident)) return t.span;
     }
     ADD_FAILURE() << "no `" << ident << "` in the input";
@@ -61,15 +41,9 @@ struct Expansion {
 template <class Inspect>
 std::unique_ptr<Expansion> expand(std::string_view source, Inspect inspect) {
   auto e = std::make_unique<Expansion>();
-  e->buffer = make_buffer(lex_ok(source));
-  ParseStream input(Cursor::begin(e->buffer));
-  Result<DeriveInput> node = parse_derive_input(input);
-  if (!node.ok()) {
-    ADD_FAILURE() << source << ": " << node.error().messages.at(0).text;
-    return e;
-  }
-  e->node = std::move(node).take_value();
-  Result<ast::Input> model = ast::Input::from_syn(e->node);
+  e->built = build(source);
+  if (!e->built->model) return e;  // the failure to parse is already reported
+  Result<ast::Input>& model = *e->built->model;
   if (!model.ok()) {
     ADD_FAILURE() << source << ": " << model.error().messages.at(0).text;
     return e;

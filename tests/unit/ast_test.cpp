@@ -5,36 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "buffer.h"
-#include "lexer.h"
-#include "syntax.h"
+#include "support.h"
 
 namespace zx {
 namespace {
-
-// One parsed definition and the model built from it; the buffer and the
-// tree must outlive the model, which borrows from both.
-struct Built {
-  SourceMap map;
-  TokenBuffer buffer;
-  std::optional<DeriveInput> tree;
-  std::optional<Result<ast::Input>> model;
-};
-
-std::unique_ptr<Built> build(std::string_view source) {
-  auto b = std::make_unique<Built>();
-  Result<TokenStream> tokens = lex(source, b->map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  if (!tokens.ok()) return b;
-  b->buffer = make_buffer(std::move(tokens).take_value());
-  ParseStream stream(Cursor::begin(b->buffer));
-  Result<DeriveInput> tree = parse_derive_input(stream);
-  EXPECT_TRUE(tree.ok()) << source;
-  if (!tree.ok()) return b;
-  b->tree.emplace(std::move(tree).take_value());
-  b->model.emplace(ast::Input::from_syn(*b->tree));
-  return b;
-}
 
 // `name` or `#index`, then `*` when the type mentions a type parameter.
 std::string fields_summary(const std::vector<ast::Field>& fields) {
@@ -165,8 +139,8 @@ TEST(InputModel, Errors) {
     ASSERT_FALSE(b->model->ok());
     const ErrorMessage& m = b->model->error().messages.at(0);
     EXPECT_EQ(m.text, c.message);
-    const SourceLocation* start = b->map.locate(m.start);
-    const SourceLocation* end = b->map.locate(m.end);
+    const SourceLocation* start = b->def.map.locate(m.start);
+    const SourceLocation* end = b->def.map.locate(m.end);
     ASSERT_TRUE(start && end);
     EXPECT_EQ(start->column, c.start_column);
     EXPECT_EQ(end->end_column, c.end_column);

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "ast.h"
-#include "buffer.h"
-#include "lexer.h"
-#include "syntax.h"
+#include "support.h"
 
 namespace zx {
 namespace {
@@ -45,14 +43,10 @@ struct Outcome {
 // error landed in the source.
 Outcome validated(std::string_view marked) {
   std::string source = unmarked(marked);
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  if (!tokens.ok()) return {source, "<lex: " + tokens.error().messages[0].text + ">"};
-  TokenBuffer buffer = make_buffer(std::move(tokens).take_value());
-  ParseStream stream(Cursor::begin(buffer));
-  Result<DeriveInput> input = parse_derive_input(stream);
-  if (!input.ok()) return {source, "<parse: " + input.error().messages[0].text + ">"};
-  Result<ast::Input> model = ast::Input::from_syn(input.value());
+  std::unique_ptr<Built> b = build(source);
+  if (!b->model) return {source, "<does not parse>"};  // build() reported why
+  const SourceMap& map = b->def.map;
+  Result<ast::Input>& model = *b->model;
   if (!model.ok()) return {source, "<model: " + model.error().messages[0].text + ">"};
 
   Status status = model.value().validate();

@@ -2,35 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
-
-// A definition with its buffer and tree kept alive for the model built on it.
-struct Model {
-  std::unique_ptr<TokenBuffer> buffer;
-  std::unique_ptr<DeriveInput> node;
-};
-
-Model parse(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  ZX_ASSERT(tokens.ok());
-  Model m;
-  m.buffer = std::make_unique<TokenBuffer>(make_buffer(std::move(tokens).take_value()));
-  ParseStream input(Cursor::begin(*m.buffer));
-  Result<DeriveInput> node = parse_derive_input(input);
-  if (!node.ok()) {
-    ADD_FAILURE() << "does not parse: " << source << ": " << node.error().messages[0].text;
-    m.node = std::make_unique<DeriveInput>();
-  } else {
-    m.node = std::make_unique<DeriveInput>(std::move(node).take_value());
-  }
-  return m;
-}
 
 std::string name_of(const ast::Field* field) {
   return field ? field->member.to_string() : "-";
@@ -80,8 +55,8 @@ TEST(FieldRoles, Struct) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.def);
-    Model m = parse(c.def);
-    Result<ast::Struct> s = ast::Struct::from_syn(*m.node);
+    auto m = parse_definition(c.def);
+    Result<ast::Struct> s = ast::Struct::from_syn(m->node);
     ASSERT_TRUE(s.ok()) << s.error().messages[0].text;
     const ast::Struct& st = s.value();
     EXPECT_EQ(name_of(st.from_field()), c.from);
@@ -96,9 +71,9 @@ TEST(FieldRoles, Struct) {
 }
 
 TEST(FieldRoles, SourceSpan) {
-  Model m =
-      parse("struct S { #[from] #[source] a: E, #[from] b: E, source: E, #[backtrace] c: E }");
-  Result<ast::Struct> s = ast::Struct::from_syn(*m.node);
+  auto m = parse_definition(
+      "struct S { #[from] #[source] a: E, #[from] b: E, source: E, #[backtrace] c: E }");
+  Result<ast::Struct> s = ast::Struct::from_syn(m->node);
   ASSERT_TRUE(s.ok());
   const std::vector<ast::Field>& f = s.value().fields;
   ASSERT_TRUE(f[0].attrs.source && f[1].attrs.from);
@@ -108,8 +83,8 @@ TEST(FieldRoles, SourceSpan) {
   EXPECT_EQ(f[2].source_span(), f[2].node->ident->span);
   EXPECT_EQ(f[3].source_span(), f[3].node->ident->span);
 
-  Model tuple = parse("struct T(E);");
-  Result<ast::Struct> t = ast::Struct::from_syn(*tuple.node);
+  auto tuple = parse_definition("struct T(E);");
+  Result<ast::Struct> t = ast::Struct::from_syn(tuple->node);
   ASSERT_TRUE(t.ok());
   EXPECT_EQ(t.value().fields[0].source_span(), Span::call_site());
 }
@@ -138,8 +113,8 @@ TEST(FieldRoles, Enum) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.def);
-    Model m = parse(c.def);
-    Result<ast::Enum> e = ast::Enum::from_syn(*m.node);
+    auto m = parse_definition(c.def);
+    Result<ast::Enum> e = ast::Enum::from_syn(m->node);
     ASSERT_TRUE(e.ok()) << e.error().messages[0].text;
     EXPECT_EQ(e.value().has_source(), c.source);
     EXPECT_EQ(e.value().has_backtrace(), c.backtrace);

@@ -47,7 +47,7 @@ std::unique_ptr<Definition> parse_definition(std::string_view source);
 // A definition and the model built from it, which borrows from its tree.
 struct Built {
   Definition def;
-  const DeriveInput* tree = nullptr;         // &def.node once it parsed
+  const DeriveInput* tree = nullptr;        // &def.node once it parsed
   std::optional<Result<ast::Input>> model;  // present exactly when `tree` is
 };
 

@@ -4,33 +4,14 @@
 
 #include <memory>
 
-#include "lexer.h"
 #include "quote.h"
+#include "support.h"
 
 namespace zx {
 namespace {
 
 std::unique_ptr<TokenBuffer> lex_buffer(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  ZX_ASSERT(tokens.ok());
-  return std::make_unique<TokenBuffer>(make_buffer(std::move(tokens).take_value()));
-}
-
-// Normalizes an expected text through the lexer and printer, so expectations
-// are written as plain Rust.
-std::string printed(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  ZX_ASSERT(tokens.ok());
-  return to_string(tokens.value());
-}
-
-TokenStream tokens(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> t = lex(source, map);
-  ZX_ASSERT(t.ok());
-  return std::move(t).take_value();
+  return std::make_unique<TokenBuffer>(make_buffer(lex_ok(source)));
 }
 
 // Tokens one space apart, whatever their spacing: moved punctuation keeps
@@ -95,22 +76,6 @@ Span span_of(const TokenBuffer& buffer, std::string_view what, int nth = 0) {
   return Span::call_site();
 }
 
-struct Parsed {
-  std::unique_ptr<TokenBuffer> buffer;
-  DeriveInput input;
-};
-
-Parsed parse(std::string_view source) {
-  std::unique_ptr<TokenBuffer> buffer = lex_buffer(source);
-  ParseStream stream(Cursor::begin(*buffer));
-  Result<DeriveInput> input = parse_derive_input(stream);
-  if (!input.ok()) {
-    ADD_FAILURE() << "does not parse: " << source << ": " << input.error().messages[0].text;
-    return Parsed{std::move(buffer), DeriveInput{}};
-  }
-  return Parsed{std::move(buffer), std::move(input).take_value()};
-}
-
 // One line per member that is present.
 std::string summary(const Attrs& attrs) {
   std::string out;
@@ -160,8 +125,8 @@ TEST(Get, ReadsAttributeLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);
-    Parsed p = parse(std::string(c.attrs) + " struct S;");
-    Result<Attrs> attrs = get(p.input.attrs);
+    auto p = parse_definition(std::string(c.attrs) + " struct S;");
+    Result<Attrs> attrs = get(p->node.attrs);
     ASSERT_TRUE(attrs.ok()) << attrs.error().messages[0].text;
     EXPECT_EQ(summary(attrs.value()), c.summary);
   }
@@ -172,12 +137,12 @@ TEST(Get, FmtKeepsTheWrittenPath) {
                          "#[allow(x)] m::f"};
   for (const char* path : paths) {
     SCOPED_TRACE(path);
-    Parsed p = parse("#[error(fmt = " + std::string(path) + ")] enum E {}");
-    Result<Attrs> attrs = get(p.input.attrs);
+    auto p = parse_definition("#[error(fmt = " + std::string(path) + ")] enum E {}");
+    Result<Attrs> attrs = get(p->node.attrs);
     ASSERT_TRUE(attrs.ok()) << attrs.error().messages[0].text;
     ASSERT_TRUE(attrs.value().fmt);
     EXPECT_EQ(to_string(attrs.value().fmt->path), printed(path));
-    EXPECT_EQ(attrs.value().fmt->attr, &p.input.attrs[0]);
+    EXPECT_EQ(attrs.value().fmt->attr, &p->node.attrs[0]);
   }
 }
 
@@ -254,26 +219,26 @@ TEST(Get, Errors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);
-    Parsed p = parse(std::string(c.attrs) + " struct S;");
-    Result<Attrs> attrs = get(p.input.attrs);
+    auto p = parse_definition(std::string(c.attrs) + " struct S;");
+    Result<Attrs> attrs = get(p->node.attrs);
     ASSERT_FALSE(attrs.ok()) << summary(attrs.value());
     ASSERT_EQ(attrs.error().messages.size(), 1u);
     const ErrorMessage& m = attrs.error().messages[0];
     EXPECT_EQ(m.text, c.message);
-    EXPECT_EQ(m.start, span_of(*p.buffer, c.start.what, c.start.nth));
-    EXPECT_EQ(m.end, span_of(*p.buffer, c.end.what, c.end.nth));
+    EXPECT_EQ(m.start, span_of(p->buffer, c.start.what, c.start.nth));
+    EXPECT_EQ(m.end, span_of(p->buffer, c.end.what, c.end.nth));
   }
 }
 
 TEST(Get, RecordsBorrowTheirAttributeAndPlaceMarkers) {
-  Parsed p =
-      parse("#[error(\"m\", x)] #[error(transparent)] #[source] #[from] #[backtrace] struct S;");
-  Result<Attrs> result = get(p.input.attrs);
+  auto p = parse_definition(
+      "#[error(\"m\", x)] #[error(transparent)] #[source] #[from] #[backtrace] struct S;");
+  Result<Attrs> result = get(p->node.attrs);
   ASSERT_TRUE(result.ok());
   const Attrs& attrs = result.value();
-  const TokenBuffer& b = *p.buffer;
+  const TokenBuffer& b = p->buffer;
   ASSERT_TRUE(attrs.display && attrs.transparent && attrs.source && attrs.from);
-  EXPECT_EQ(attrs.display->attr, &p.input.attrs[0]);
+  EXPECT_EQ(attrs.display->attr, &p->node.attrs[0]);
   EXPECT_EQ(attrs.display->message.span, span_of(b, "\"m\""));
   EXPECT_FALSE(attrs.display->uses_display_adapter);
   EXPECT_FALSE(attrs.display->formats_itself);
@@ -283,14 +248,14 @@ TEST(Get, RecordsBorrowTheirAttributeAndPlaceMarkers) {
   ASSERT_FALSE(attrs.display->args.empty());
   EXPECT_EQ(attrs.display->args.tokens[0].span, span_of(b, ","));
 
-  EXPECT_EQ(attrs.transparent->attr, &p.input.attrs[1]);
+  EXPECT_EQ(attrs.transparent->attr, &p->node.attrs[1]);
   EXPECT_EQ(attrs.transparent->span, span_of(b, "transparent"));
-  EXPECT_EQ(attrs.source->attr, &p.input.attrs[2]);
+  EXPECT_EQ(attrs.source->attr, &p->node.attrs[2]);
   EXPECT_EQ(attrs.source->span,
             join(span_of(b, "#", 2), span_of(b, "[..]", 2), span_of(b, "source")));
-  EXPECT_EQ(attrs.from->attr, &p.input.attrs[3]);
+  EXPECT_EQ(attrs.from->attr, &p->node.attrs[3]);
   EXPECT_EQ(attrs.from->span, join(span_of(b, "#", 3), span_of(b, "[..]", 3), span_of(b, "from")));
-  EXPECT_EQ(attrs.backtrace, &p.input.attrs[4]);
+  EXPECT_EQ(attrs.backtrace, &p->node.attrs[4]);
 }
 
 TEST(FieldTraits, SortedWithoutRepeats) {
@@ -379,7 +344,7 @@ TEST(ParseTokenExpr, RewritesShorthand) {
     std::unique_ptr<TokenBuffer> buffer = lex_buffer(c.args);
     Result<TokenStream> out = rewrite(*buffer);
     ASSERT_TRUE(out.ok()) << out.error().messages[0].text;
-    EXPECT_EQ(dump(out.value()), dump(tokens(c.expected)));
+    EXPECT_EQ(dump(out.value()), dump(lex_ok(c.expected)));
   }
 }
 
@@ -499,14 +464,6 @@ Token literal(std::string text, Span span) {
   return t;
 }
 
-Token ident(std::string text, Span span) {
-  Token t;
-  t.kind = Token::Kind::Ident;
-  t.text = std::move(text);
-  t.span = span;
-  return t;
-}
-
 Display message(std::string text) {
   Display d;
   d.message = literal(std::move(text), Span::base(500));
@@ -530,7 +487,7 @@ TEST(DisplayEmission, WriteForms) {
       {"extra arguments",
        [] {
          Display d = message("\"{} {b}\"");
-         d.args = tokens(", a, b = c");
+         d.args = lex_ok(", a, b = c");
          d.needs_formatting = true;
          return d;
        }(),
@@ -540,7 +497,7 @@ TEST(DisplayEmission, WriteForms) {
          Display d = message("\"{__display_path}\"");
          d.needs_formatting = true;
          d.bindings.push_back(
-             {ident("__display_path", Span::base(7)), tokens("path.as_display()")});
+             {ident_token("__display_path", Span::base(7)), lex_ok("path.as_display()")});
          return d;
        }(),
        "match (path.as_display(),) { (__display_path,) => ::core::write!(__formatter, "
@@ -549,9 +506,10 @@ TEST(DisplayEmission, WriteForms) {
        [] {
          Display d = message("\"{__display0} {__field1:?}\"");
          d.needs_formatting = true;
-         d.args = tokens(", x = 1");
-         d.bindings.push_back({ident("__display0", Span::base(7)), tokens("_0.as_display()")});
-         d.bindings.push_back({ident("__field1", Span::base(8)), tokens("_1")});
+         d.args = lex_ok(", x = 1");
+         d.bindings.push_back(
+             {ident_token("__display0", Span::base(7)), lex_ok("_0.as_display()")});
+         d.bindings.push_back({ident_token("__field1", Span::base(8)), lex_ok("_1")});
          return d;
        }(),
        "match (_0.as_display(), _1,) { (__display0, __field1,) => ::core::write!(__formatter, "
@@ -559,7 +517,7 @@ TEST(DisplayEmission, WriteForms) {
       {"binding without formatting",
        [] {
          Display d = message("\"x\"");
-         d.bindings.push_back({ident("__a", Span::base(7)), tokens("a")});
+         d.bindings.push_back({ident_token("__a", Span::base(7)), lex_ok("a")});
          return d;
        }(),
        "match (a,) { (__a,) => __formatter.write_str(\"x\") }"},
@@ -585,9 +543,9 @@ TEST(DisplayEmission, Spans) {
   Display d = message("\"{__display0} {__field1:?}\"");
   d.needs_formatting = true;
   d.formats_itself = true;
-  d.args = tokens(", x = 1");
-  d.bindings.push_back({ident("__display0", Span::base(7)), tokens("_0.as_display()")});
-  d.bindings.push_back({ident("__field1", Span::base(8)), tokens("_1")});
+  d.args = lex_ok(", x = 1");
+  d.bindings.push_back({ident_token("__display0", Span::base(7)), lex_ok("_0.as_display()")});
+  d.bindings.push_back({ident_token("__field1", Span::base(8)), lex_ok("_1")});
   TokenStream out;
   d.to_tokens(out);
   const std::vector<Token>& t = out.tokens;
@@ -650,7 +608,7 @@ TEST(TraitEmission, NinePaths) {
     TokenStream out = to_tokens(c.trait);
     EXPECT_EQ(to_string(out), printed(c.path));
     for (const Token& token : out.tokens) EXPECT_TRUE(token.span.is_call_site());
-    TokenStream appended = tokens("T:");
+    TokenStream appended = lex_ok("T:");
     to_tokens(c.trait, appended);
     EXPECT_EQ(to_string(appended), printed(std::string("T: ") + c.path));
   }

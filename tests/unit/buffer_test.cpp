@@ -7,17 +7,10 @@
 
 #include <string>
 
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
-
-TokenStream lexed(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
-}
 
 void add_none(TokenStream& s, const TokenStream& contents, uint32_t id) {
   s.group(Delimiter::None, Span::base(id), contents);
@@ -96,7 +89,7 @@ TEST(Cursor, SpanAtTheEndIsTheScopesClosingDelimiter) {
 }
 
 TEST(Cursor, PrevSpanLooksBackWithinTheGroup) {
-  TokenBuffer buffer = make_buffer(lexed("a (b c) d"));
+  TokenBuffer buffer = make_buffer(lex_ok("a (b c) d"));
   Cursor c = Cursor::begin(buffer);
   EXPECT_FALSE(c.prev_span());
   Cursor after_a = c.ident()->next;
@@ -129,7 +122,7 @@ TEST(Cursor, CollectStopsInsideAnInvisibleGroup) {
 }
 
 TEST(Cursor, LifetimesAndApostrophes) {
-  TokenBuffer buffer = make_buffer(lexed("'a b"));
+  TokenBuffer buffer = make_buffer(lex_ok("'a b"));
   Cursor c = Cursor::begin(buffer);
   EXPECT_FALSE(c.punct());  // the apostrophe only starts a lifetime
   auto lifetime = c.lifetime();

@@ -8,24 +8,11 @@
 #include "ast.h"
 #include "attr.h"
 #include "buffer.h"
-#include "lexer.h"
 #include "literal.h"
+#include "support.h"
 
 namespace zx {
 namespace {
-
-TokenStream lex_ok(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
-}
-
-// The printed form of source text, so expectations do not depend on how the
-// printer spaces tokens.
-std::string printed(std::string_view source) {
-  return to_string(lex_ok(source));
-}
 
 // ---- Named-argument discovery ----
 

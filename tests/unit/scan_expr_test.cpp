@@ -5,17 +5,10 @@
 #include <string>
 
 #include "buffer.h"
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
-
-TokenStream lex_ok(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
-}
 
 // Scans from the start of `tokens` and returns where the scan stopped, or
 // the error's text.

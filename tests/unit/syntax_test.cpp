@@ -11,21 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
-
-TokenStream lexed(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
-}
-
-std::string printed(std::string_view source) {
-  return to_string(lexed(source));
-}
 
 std::string text(const TokenRange& range) {
   return to_string(tokens_of(range));
@@ -46,7 +35,7 @@ Parsed parse_stream(TokenStream tokens) {
 }
 
 Parsed parse(std::string_view source) {
-  return parse_stream(lexed(source));
+  return parse_stream(lex_ok(source));
 }
 
 std::string dump(const Type& ty);
@@ -240,7 +229,7 @@ TEST(Syntax, TypesStandAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    TokenBuffer buffer = make_buffer(lexed(c.source));
+    TokenBuffer buffer = make_buffer(lex_ok(c.source));
     ParseStream input(Cursor::begin(buffer));
     Result<Type> ty = c.without_plus ? parse_type_without_plus(input) : parse_type(input);
     ASSERT_TRUE(ty.ok()) << ty.error().messages[0].text;
@@ -321,7 +310,7 @@ TEST(Syntax, WhereClauses) {
 }
 
 TEST(Syntax, WherePredicateStandAlone) {
-  TokenBuffer buffer = make_buffer(lexed("Vec<T>: ::core::fmt::Display + ::core::fmt::Debug"));
+  TokenBuffer buffer = make_buffer(lex_ok("Vec<T>: ::core::fmt::Display + ::core::fmt::Debug"));
   ParseStream input(Cursor::begin(buffer));
   Result<TokenRange> predicate = parse_where_predicate(input);
   ASSERT_TRUE(predicate.ok());
@@ -463,11 +452,11 @@ TEST(Syntax, AttributesAndRanges) {
     }
   }
   // The whole definition, attributes included.
-  EXPECT_EQ(text(input.range), to_string(lexed("#[a] #[b::c(x, y)] #[d = \"e\"] #[f[g]] #[g{h}] "
-                                               "#[r#error] #[::k::l] #[doc = concat!(\"x\")] "
-                                               "pub union U { a: u8 }")));
+  EXPECT_EQ(text(input.range), to_string(lex_ok("#[a] #[b::c(x, y)] #[d = \"e\"] #[f[g]] #[g{h}] "
+                                                "#[r#error] #[::k::l] #[doc = concat!(\"x\")] "
+                                                "pub union U { a: u8 }")));
 
-  TokenBuffer buffer = make_buffer(lexed("#![inner] #![doc = \"x\"] #[outer] struct"));
+  TokenBuffer buffer = make_buffer(lex_ok("#![inner] #![doc = \"x\"] #[outer] struct"));
   ParseStream stream(Cursor::begin(buffer));
   Result<std::vector<Attribute>> inner = parse_inner_attributes(stream);
   ASSERT_TRUE(inner.ok());
@@ -481,7 +470,7 @@ TEST(Syntax, AttributesAndRanges) {
 }
 
 TEST(Syntax, PrefixLeavesWhatFollows) {
-  TokenBuffer buffer = make_buffer(lexed("struct S(u8); fn f() {}"));
+  TokenBuffer buffer = make_buffer(lex_ok("struct S(u8); fn f() {}"));
   ParseStream stream(Cursor::begin(buffer));
   Result<DeriveInput> input = parse_derive_input_prefix(stream);
   ASSERT_TRUE(input.ok());
@@ -506,7 +495,7 @@ TEST(Syntax, ExpressionPaths) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    TokenBuffer buffer = make_buffer(lexed(c.source));
+    TokenBuffer buffer = make_buffer(lex_ok(c.source));
     ParseStream input(Cursor::begin(buffer));
     Result<ExprPath> path = parse_expr_path(input);
     ASSERT_TRUE(path.ok()) << path.error().messages[0].text;
@@ -515,7 +504,7 @@ TEST(Syntax, ExpressionPaths) {
     EXPECT_EQ(text(p.range), printed(c.consumed));
   }
 
-  TokenBuffer buffer = make_buffer(lexed("::<A, B<C>>() ::x"));
+  TokenBuffer buffer = make_buffer(lex_ok("::<A, B<C>>() ::x"));
   ParseStream input(Cursor::begin(buffer));
   ASSERT_TRUE(parse_turbofish(input).ok());
   EXPECT_TRUE(input.peek_group(Delimiter::Parenthesis));
@@ -528,7 +517,7 @@ TEST(Syntax, ExpressionPaths) {
 // The source with the identifier `HERE` replaced by an invisible group
 // holding `inside`, as a macro_rules! fragment arrives.
 TokenStream with_invisible(std::string_view source, std::string_view inside) {
-  TokenStream written = lexed(source);
+  TokenStream written = lex_ok(source);
   TokenStream out;
   std::vector<size_t> open;
   for (const Token& t : written.tokens) {
@@ -538,7 +527,7 @@ TokenStream with_invisible(std::string_view source, std::string_view inside) {
       out.close(open.back());
       open.pop_back();
     } else if (t.is_ident("HERE")) {
-      out.group(Delimiter::None, Span::base(1000), lexed(inside));
+      out.group(Delimiter::None, Span::base(1000), lex_ok(inside));
     } else {
       out.tokens.push_back(t);
     }
@@ -635,7 +624,7 @@ TEST(Syntax, InvalidInputFailsCleanly) {
 }
 
 TEST(Syntax, ErrorsPointAtTheOffendingToken) {
-  TokenStream tokens = lexed("struct S(*T);");
+  TokenStream tokens = lex_ok("struct S(*T);");
   Span t_span = tokens.tokens[4].span;  // struct S ( * T
   ASSERT_EQ(tokens.tokens[4].text, "T");
   Parsed p = parse_stream(std::move(tokens));

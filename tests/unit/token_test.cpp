@@ -7,17 +7,10 @@
 
 #include <string>
 
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
-
-TokenStream lexed(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return tokens.ok() ? std::move(tokens).take_value() : TokenStream{};
-}
 
 TEST(TokenStream, OpenAndCloseKeepLenOnBothEnds) {
   TokenStream s;
@@ -41,7 +34,7 @@ TEST(TokenStream, OpenAndCloseKeepLenOnBothEnds) {
 }
 
 TEST(TokenStream, AppendAndGroupCopyWholeTrees) {
-  TokenStream inner = lexed("x (y [z]) w");
+  TokenStream inner = lex_ok("x (y [z]) w");
   TokenStream s;
   s.ident("a", Span::call_site());
   s.group(Delimiter::Brace, Span::base(9), inner);
@@ -102,7 +95,7 @@ TEST(ToString, RendersSourceText) {
       {"b\"x\" 'c' 1.5e3f64", "b\"x\" 'c' 1.5e3f64"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(to_string(lexed(c.source)), c.text) << c.source;
+    EXPECT_EQ(to_string(lex_ok(c.source)), c.text) << c.source;
   }
 }
 
@@ -120,16 +113,16 @@ TEST(ToString, JointSpacingGluesOnlyWhatItCanGlue) {
 TEST(ToString, InvisibleGroupsShowTheirContents) {
   TokenStream s;
   s.ident("a", Span::call_site());
-  s.group(Delimiter::None, Span::call_site(), lexed("b c"));
+  s.group(Delimiter::None, Span::call_site(), lex_ok("b c"));
   s.ident("d", Span::call_site());
   size_t paren = s.open(Delimiter::Parenthesis, Span::call_site());
-  s.group(Delimiter::None, Span::call_site(), lexed("e"));
+  s.group(Delimiter::None, Span::call_site(), lex_ok("e"));
   s.close(paren);
   EXPECT_EQ(to_string(s), "a b c d (e)");
 }
 
 TEST(ToString, SpansAreNotPartOfTheText) {
-  TokenStream a = lexed("impl<T: Clone> X for Y<T> {}");
+  TokenStream a = lex_ok("impl<T: Clone> X for Y<T> {}");
   TokenStream b = a;
   for (Token& t : b.tokens) {
     t.span = Span::call_site();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
@@ -39,11 +39,7 @@ struct Input {
 };
 
 Input input(std::string_view source) {
-  SourceMap map;
-  Result<TokenStream> tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return Input{std::make_unique<TokenBuffer>(
-      make_buffer(tokens.ok() ? std::move(tokens).take_value() : TokenStream{}))};
+  return Input{std::make_unique<TokenBuffer>(make_buffer(lex_ok(source)))};
 }
 
 // The inside of the first group of the input.

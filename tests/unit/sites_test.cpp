@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "lexer.h"
+#include "support.h"
 
 namespace zx {
 namespace {
@@ -19,19 +19,8 @@ struct Lexed {
 
 Lexed lex_file(std::string_view source) {
   Lexed out;
-  auto tokens = lex(source, out.map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  if (tokens.ok()) out.buffer = make_buffer(std::move(tokens).take_value());
+  out.buffer = make_buffer(lex_ok(source, out.map));
   return out;
-}
-
-// The text the tokens of `source` print as, for comparing streams without
-// depending on how the printer spaces them.
-std::string printed(std::string_view source) {
-  SourceMap map;
-  auto tokens = lex(source, map);
-  EXPECT_TRUE(tokens.ok()) << source;
-  return tokens.ok() ? to_string(tokens.value()) : "";
 }
 
 std::string where(const SourceMap& map, Span span) {

@@ -7,16 +7,8 @@
 namespace zx {
 namespace {
 
-Token ident(std::string text, Span span = Span::base(9)) {
-  Token t;
-  t.kind = Token::Kind::Ident;
-  t.text = std::move(text);
-  t.span = span;
-  return t;
-}
-
-IdentUnraw name(std::string text, Span span = Span::base(9)) {
-  return IdentUnraw(ident(std::move(text), span));
+IdentUnraw name(std::string_view text, Span span = Span::base(9)) {
+  return IdentUnraw(ident_token(text, span));
 }
 
 MemberUnraw named(std::string text, Span span = Span::base(9)) {

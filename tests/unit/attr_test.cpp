@@ -25,16 +25,10 @@ std::string dump(const TokenStream& stream) {
         out += t.ch;
         break;
       case Token::Kind::Group:
-        out += t.delimiter == Delimiter::Parenthesis ? "("
-               : t.delimiter == Delimiter::Brace     ? "{"
-               : t.delimiter == Delimiter::Bracket   ? "["
-                                                     : "<<";
+        out += t.delimiter == Delimiter::None ? "<<" : delimiter_text(t.delimiter, true);
         break;
       case Token::Kind::End:
-        out += t.delimiter == Delimiter::Parenthesis ? ")"
-               : t.delimiter == Delimiter::Brace     ? "}"
-               : t.delimiter == Delimiter::Bracket   ? "]"
-                                                     : ">>";
+        out += t.delimiter == Delimiter::None ? ">>" : delimiter_text(t.delimiter, false);
         break;
       default:
         out += t.text;
@@ -51,18 +45,15 @@ Span span_of(const TokenBuffer& buffer, std::string_view what, int nth = 0) {
     bool hit = false;
     Span span = t.span;
     if (t.kind == Token::Kind::Group) {
-      char open = t.delimiter == Delimiter::Parenthesis ? '('
-                  : t.delimiter == Delimiter::Brace     ? '{'
-                  : t.delimiter == Delimiter::Bracket   ? '['
-                                                        : 0;
-      char close = open == '(' ? ')' : open == '{' ? '}' : open == '[' ? ']' : 0;
-      if (what.size() == 1 && what[0] == open) {
+      std::string_view open = delimiter_text(t.delimiter, true);
+      std::string_view close = delimiter_text(t.delimiter, false);
+      if (!open.empty() && what == open) {
         hit = true;
         span = t.open;
-      } else if (what.size() == 1 && what[0] == close) {
+      } else if (!close.empty() && what == close) {
         hit = true;
         span = t.close;
-      } else if (what == "[..]" && open == '[') {
+      } else if (what == "[..]" && open == "[") {
         hit = true;
       }
     } else if (t.kind == Token::Kind::Punct) {
@@ -456,17 +447,9 @@ TEST(ParseTokenExpr, Errors) {
   }
 }
 
-Token literal(std::string text, Span span) {
-  Token t;
-  t.kind = Token::Kind::Literal;
-  t.text = std::move(text);
-  t.span = span;
-  return t;
-}
-
 Display message(std::string text) {
   Display d;
-  d.message = literal(std::move(text), Span::base(500));
+  d.message = literal_token(text, Span::base(500));
   return d;
 }
 

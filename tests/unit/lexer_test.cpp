@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support.h"
+
 namespace zx {
 namespace {
 
@@ -30,16 +32,10 @@ std::string dump(const TokenStream& stream) {
         out += ')';
         break;
       case Token::Kind::Group:
-        out += t.delimiter == Delimiter::Parenthesis ? "("
-               : t.delimiter == Delimiter::Bracket   ? "["
-               : t.delimiter == Delimiter::Brace     ? "{"
-                                                     : "«";
+        out += t.delimiter == Delimiter::None ? "«" : delimiter_text(t.delimiter, true);
         break;
       case Token::Kind::End:
-        out += t.delimiter == Delimiter::Parenthesis ? ")"
-               : t.delimiter == Delimiter::Bracket   ? "]"
-               : t.delimiter == Delimiter::Brace     ? "}"
-                                                     : "»";
+        out += t.delimiter == Delimiter::None ? "»" : delimiter_text(t.delimiter, false);
         break;
     }
   }

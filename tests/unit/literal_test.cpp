@@ -2,15 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 namespace zx {
 namespace {
-
-Token lit(std::string text) {
-  Token t;
-  t.kind = Token::Kind::Literal;
-  t.text = std::move(text);
-  return t;
-}
 
 TEST(Literal, KindsAndSuffixes) {
   struct Case {
@@ -31,9 +26,9 @@ TEST(Literal, KindsAndSuffixes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(literal_kind(lit(c.text)), c.kind);
+    EXPECT_EQ(literal_kind(literal_token(c.text)), c.kind);
     if (c.kind == LiteralKind::Int || c.kind == LiteralKind::Float) {
-      EXPECT_EQ(literal_suffix(lit(c.text)), c.suffix);
+      EXPECT_EQ(literal_suffix(literal_token(c.text)), c.suffix);
     }
   }
 }
@@ -53,20 +48,22 @@ TEST(Literal, StringValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Result<std::string> v = str_value(lit(c.text));
+    Result<std::string> v = str_value(literal_token(c.text));
     ASSERT_TRUE(v.ok());
     EXPECT_EQ(v.value(), c.value);
   }
-  EXPECT_FALSE(str_value(lit("b\"bytes\"")).ok());
-  EXPECT_FALSE(str_value(lit("1")).ok());
+  EXPECT_FALSE(str_value(literal_token("b\"bytes\"")).ok());
+  EXPECT_FALSE(str_value(literal_token("1")).ok());
 }
 
 TEST(Literal, TupleIndex) {
-  EXPECT_EQ(parse_tuple_index(lit("0")).value(), 0u);
-  EXPECT_EQ(parse_tuple_index(lit("4294967295")).value(), 4294967295u);
-  EXPECT_EQ(parse_tuple_index(lit("0u8")).error().messages[0].text, "expected unsuffixed integer");
-  EXPECT_EQ(parse_tuple_index(lit("1.5")).error().messages[0].text, "expected unsuffixed integer");
-  EXPECT_FALSE(parse_tuple_index(lit("4294967296")).ok());
+  EXPECT_EQ(parse_tuple_index(literal_token("0")).value(), 0u);
+  EXPECT_EQ(parse_tuple_index(literal_token("4294967295")).value(), 4294967295u);
+  EXPECT_EQ(parse_tuple_index(literal_token("0u8")).error().messages[0].text,
+            "expected unsuffixed integer");
+  EXPECT_EQ(parse_tuple_index(literal_token("1.5")).error().messages[0].text,
+            "expected unsuffixed integer");
+  EXPECT_FALSE(parse_tuple_index(literal_token("4294967296")).ok());
   EXPECT_EQ(parse_u32("007"), 7u);
   EXPECT_FALSE(parse_u32("4294967296").has_value());
   EXPECT_FALSE(parse_u32("").has_value());

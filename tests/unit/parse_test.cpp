@@ -23,11 +23,9 @@ struct Input {
   Span span_of(std::string_view what, int nth = 0) const {
     for (const Token& t : buffer->entries) {
       if (t.kind == Token::Kind::Group || t.kind == Token::Kind::End) {
-        static constexpr std::string_view OPEN = "({[", CLOSE = ")}]";
-        if (t.delimiter == Delimiter::None || what.size() != 1) continue;
-        const auto d = static_cast<size_t>(t.delimiter);
-        const char c = t.kind == Token::Kind::Group ? OPEN[d] : CLOSE[d];
-        if (c == what[0] && nth-- == 0) return t.kind == Token::Kind::Group ? t.open : t.close;
+        const bool open = t.kind == Token::Kind::Group;
+        if (t.delimiter == Delimiter::None || what != delimiter_text(t.delimiter, open)) continue;
+        if (nth-- == 0) return open ? t.open : t.close;
       } else if ((t.kind == Token::Kind::Punct && what.size() == 1 && t.ch == what[0]) ||
                  (t.kind != Token::Kind::Punct && t.text == what)) {
         if (nth-- == 0) return t.span;

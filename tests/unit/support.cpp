@@ -47,6 +47,28 @@ std::string text(std::string_view source) {
   return render(lex_ok(source));
 }
 
+Token literal_token(std::string_view text, Span span) {
+  Token t;
+  t.kind = Token::Kind::Literal;
+  t.text = std::string(text);
+  t.span = span;
+  return t;
+}
+
+std::string_view delimiter_text(Delimiter delimiter, bool open) {
+  switch (delimiter) {
+    case Delimiter::Parenthesis:
+      return open ? "(" : ")";
+    case Delimiter::Brace:
+      return open ? "{" : "}";
+    case Delimiter::Bracket:
+      return open ? "[" : "]";
+    case Delimiter::None:
+      break;
+  }
+  return "";
+}
+
 std::unique_ptr<Definition> parse_definition(std::string_view source) {
   auto def = std::make_unique<Definition>();
   parse_into(*def, source);

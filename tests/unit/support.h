@@ -33,6 +33,13 @@ std::string render(TokenStream stream);
 // Source text rendered as `render` renders generated tokens.
 std::string text(std::string_view source);
 
+// A literal token with this text, as the lexer makes one.
+Token literal_token(std::string_view text, Span span = Span::call_site());
+
+// How a delimiter is written, opening or closing; empty for an invisible
+// group, which each dump marks in its own way.
+std::string_view delimiter_text(Delimiter delimiter, bool open);
+
 // A parsed definition and what it borrows from: the tree points into the
 // buffer, and the map places the buffer's spans in the source. Handed out on
 // the heap, since moving it would leave those pointers behind.

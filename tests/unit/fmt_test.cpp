@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,27 @@ TEST(Discovery, RawAndPlainNamesAreOne) {
   plain.kind = Token::Kind::Ident;
   plain.text = "type";
   EXPECT_TRUE(args.is_named(IdentUnraw(plain)));
+}
+
+// A long argument list written in reverse order: the names come out sorted
+// and the first spelling of a repeated name is the one kept. Sorting per
+// insertion once made this quadratic (minutes at 100k names); the bound is
+// far above the linear time and far below the quadratic one.
+TEST(Discovery, ManyNamesInReverseOrder) {
+  constexpr int N = 50000;
+  std::string source = ", r#type = 1, type = 2";
+  for (int i = N - 1; i >= 0; --i) source += ", a" + std::to_string(i) + " = 1";
+  TokenBuffer buffer = make_buffer(lex_ok(source));
+  ParseStream input(Cursor::begin(buffer));
+  const auto start = std::chrono::steady_clock::now();
+  FmtArguments args = explicit_named_args(input);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed.count(), 5.0);
+  ASSERT_EQ(args.named_args.size(), size_t{N} + 1);
+  for (size_t i = 1; i < args.named_args.size(); ++i) {
+    ASSERT_TRUE(args.named_args[i - 1] < args.named_args[i]) << i;
+  }
+  EXPECT_EQ(args.named_args.back().ident().text, "r#type");
 }
 
 TEST(Discovery, ParserCannotParseFullExpressions) {

@@ -38,6 +38,15 @@ bool peek_name_equals(Cursor cursor) {
   return true;
 }
 
+// Names are gathered in the order written and sorted once at the end: an
+// insertion into the sorted list per name would make a long argument list
+// quadratic. The stable sort keeps the first spelling of a repeated name.
+void sort_names(FmtArguments& args) {
+  std::vector<IdentUnraw>& names = args.named_args;
+  std::stable_sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
 // Consumes `name =`, the name as an identifier of any kind.
 Result<IdentUnraw> parse_name_equals(ParseStream& input) {
   ZX_TRY(IdentUnraw name, IdentUnraw::parse(input));
@@ -72,7 +81,7 @@ Result<FmtArguments> try_explicit_named_args(ParseStream& input) {
     std::optional<Cursor> begin;
     if (peek_name_equals(input.cursor())) {
       ZX_TRY(IdentUnraw name, parse_name_equals(input));
-      args.insert_named(std::move(name));
+      args.named_args.push_back(std::move(name));
     } else {
       begin = input.cursor();
     }
@@ -84,6 +93,7 @@ Result<FmtArguments> try_explicit_named_args(ParseStream& input) {
       args.first_positional = between(*begin, input.cursor());
     }
   }
+  sort_names(args);
   return args;
 }
 
@@ -93,11 +103,12 @@ Result<FmtArguments> fallback_explicit_named_args(ParseStream& input) {
     if (input.peek_punct(",") && peek_name_equals(input.cursor().punct()->next)) {
       ZX_CHECK(input.parse_punct(","));
       ZX_TRY(IdentUnraw name, parse_name_equals(input));
-      args.insert_named(std::move(name));
+      args.named_args.push_back(std::move(name));
     } else {
       ZX_CHECK(input.parse_token_tree());
     }
   }
+  sort_names(args);
   return args;
 }
 

@@ -356,6 +356,35 @@ TEST(ExpandShorthand, LeftAsWritten) {
   }
 }
 
+// Every field of a wide struct named once per trait, last field first: the
+// traits come out sorted by field, then trait, as for a short message.
+// Keeping them sorted per placeholder made this quadratic (seconds at 100k
+// fields); at this size the bound only catches a gross regression.
+TEST(ExpandShorthand, ManyFieldsInReverseOrder) {
+  constexpr uint32_t N = 20000;
+  std::string spec;
+  std::string message = "\"";
+  for (uint32_t i = 0; i < N; ++i) spec += (i > 0 ? " f" : "f") + std::to_string(i);
+  for (uint32_t i = N; i-- > 0;) {
+    message += "{f" + std::to_string(i) + ":?}{f" + std::to_string(i) + "}";
+  }
+  message += "\"";
+  std::vector<ast::Field> fields = make_fields(spec);
+  Display display = make_display(message);
+  const auto start = std::chrono::steady_clock::now();
+  Status status = display.expand_shorthand(fields, ContainerKind::Struct);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(status.ok());
+  EXPECT_LT(elapsed.count(), 5.0);
+  const std::vector<FieldTrait>& items = display.field_traits.items;
+  ASSERT_EQ(items.size(), size_t{2 * N});
+  for (uint32_t i = 0; i < N; ++i) {
+    ASSERT_EQ(items[2 * i], (FieldTrait{i, Trait::Debug})) << i;
+    ASSERT_EQ(items[2 * i + 1], (FieldTrait{i, Trait::Display})) << i;
+  }
+  EXPECT_EQ(display.bindings.size(), size_t{2 * N});
+}
+
 TEST(ExpandShorthand, AmbiguousPositionalNumber) {
   struct Case {
     std::string_view contents;

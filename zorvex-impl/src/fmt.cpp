@@ -6,6 +6,7 @@
 // of its own is a number that could mean a field or a positional argument.
 #include "fmt.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -105,7 +106,9 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
   std::string_view rest = text;
   bool adapter_seen = false;
   bool self_seen = false;
-  FieldTraits traits;
+  // Sorted once at the end rather than kept sorted per placeholder, which
+  // would be quadratic in a message naming many fields.
+  std::vector<FieldTrait> traits;
   std::vector<Binding> binding_list;
   std::set<std::string> locals_bound;
 
@@ -171,7 +174,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
       continue;
     }
     uint32_t i = found->second;
-    traits.insert(FieldTrait{i, choice.trait});
+    traits.push_back(FieldTrait{i, choice.trait});
 
     std::string local_name(choice.prefix);
     if (written) {
@@ -208,7 +211,9 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
   message.text = string_literal(out);
   uses_display_adapter = adapter_seen;
   formats_itself = self_seen;
-  field_traits = std::move(traits);
+  std::sort(traits.begin(), traits.end());
+  traits.erase(std::unique(traits.begin(), traits.end()), traits.end());
+  field_traits.items = std::move(traits);
   bindings = std::move(binding_list);
   return success();
 }

@@ -1,0 +1,3 @@
+#[derive(Error)]
+#[error("{0} {}", .0)]
+struct P(u8);

@@ -1,0 +1,3 @@
+#[derive(Error)]
+#[error("something failed")]
+pub struct Failed;

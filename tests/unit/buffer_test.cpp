@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "support.h"
@@ -131,6 +133,66 @@ TEST(Cursor, LifetimesAndApostrophes) {
   EXPECT_EQ(lifetime->next.ident()->token->text, "b");
   EXPECT_EQ(c.skip()->ident()->token->text, "b");
   EXPECT_FALSE(lifetime->next.ident()->next.skip());
+}
+
+// Empty invisible groups, alone and nested, vanish for leaf lookups from
+// every position among them, but never past the end of the scope.
+TEST(Cursor, RunsOfEmptyInvisibleGroups) {
+  // `«» ««»» «««x»»» ( «» ) y`
+  TokenStream s;
+  add_none(s, TokenStream{}, 100);
+  TokenStream holds_empty;
+  add_none(holds_empty, TokenStream{}, 101);
+  add_none(s, holds_empty, 102);
+  TokenStream x;
+  x.ident("x", Span::base(1));
+  TokenStream holds_x;
+  add_none(holds_x, x, 103);
+  TokenStream holds_holds_x;
+  add_none(holds_holds_x, holds_x, 104);
+  add_none(s, holds_holds_x, 105);
+  size_t paren = s.open(Delimiter::Parenthesis, Span::base(2));
+  add_none(s, TokenStream{}, 106);
+  s.close(paren);
+  s.ident("y", Span::base(3));
+  TokenBuffer buffer = make_buffer(std::move(s));
+  Cursor c = Cursor::begin(buffer);
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    auto leaf = c.ident();
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(leaf->token->text, "x");
+    auto group = leaf->next.group(Delimiter::Parenthesis);
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(group->inside.ident());
+    EXPECT_TRUE(group->inside.skip() == std::nullopt);
+    EXPECT_EQ(group->next.ident()->token->text, "y");
+    ASSERT_TRUE(c.group(Delimiter::None));
+    c = c.group(Delimiter::None)->next;
+  }
+}
+
+// Looking ahead at each of many empty invisible groups in turn, as an
+// argument scan does when it steps over them one tree at a time: each look
+// once walked the whole rest of the run, minutes for this many.
+TEST(Cursor, LookaheadOverManyEmptyInvisibleGroupsIsLinear) {
+  constexpr int N = 200000;
+  TokenStream s;
+  for (int i = 0; i < N; ++i) add_none(s, TokenStream{}, 100);
+  s.ident("x", Span::base(1));
+  TokenBuffer buffer = make_buffer(std::move(s));
+  const auto start = std::chrono::steady_clock::now();
+  Cursor c = Cursor::begin(buffer);
+  int steps = 0;
+  while (auto group = c.group(Delimiter::None)) {
+    ASSERT_TRUE(c.ident());
+    c = group->next;
+    ++steps;
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(steps, N);
+  EXPECT_EQ(c.ident()->token->text, "x");
+  EXPECT_LT(elapsed.count(), 2.0);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // (then it is at eof), never on the End entry of an invisible group it entered
 // transparently, so stepping out of such a group costs nothing and is never
 // seen by a rule. Every operation does a bounded amount of work, except the
-// loops over nested invisible groups, which are iterative.
+// loop over the End entries a step lands on, which is iterative. Stepping
+// into invisible groups jumps by the offset make_buffer records, since a run
+// of them (empty `$vis` fragments, say) would otherwise be walked again by
+// every lookahead at each of its positions.
 #include "buffer.h"
 
 #include "result.h"
@@ -22,6 +25,15 @@ TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   sentinel.open = end_span;
   sentinel.close = end_span;
   buffer.entries.push_back(std::move(sentinel));
+  // Backwards, remembering the nearest entry a leaf lookup stops at; the
+  // sentinel, the outermost scope's End, stops every walk.
+  std::vector<Token>& e = buffer.entries;
+  size_t stop = e.size() - 1;
+  for (size_t i = e.size() - 1; i-- > 0;) {
+    const bool invisible = e[i].kind == Token::Kind::Group && e[i].delimiter == Delimiter::None;
+    if (invisible) e[i].skip = static_cast<uint32_t>(stop - i);
+    if (!invisible && e[i].kind != Token::Kind::End) stop = i;
+  }
   return buffer;
 }
 
@@ -42,11 +54,16 @@ Cursor Cursor::inside(const Token* group) {
   return Cursor(group + 1, group + group->len);
 }
 
+// Entering invisible groups and leaving empty ones passes only their Group
+// entries and End entries, so one jump lands where the recorded offset
+// points, or at the scope's End if that comes first. (An entry without an
+// offset, not from make_buffer, is entered one group at a time.)
 Cursor Cursor::ignore_none() const {
   Cursor c = *this;
   while (c.ptr_ != c.scope_ && c.ptr_->kind == Token::Kind::Group &&
          c.ptr_->delimiter == Delimiter::None) {
-    c = Cursor(c.ptr_ + 1, c.scope_);
+    const Token* landing = c.ptr_ + (c.ptr_->skip > 0 ? c.ptr_->skip : 1);
+    c = Cursor(landing < c.scope_ ? landing : c.scope_, c.scope_);
   }
   return c;
 }

@@ -26,6 +26,10 @@ struct Token {
   Spacing spacing = Spacing::Alone;       // Punct
   char ch = 0;                            // Punct
   uint32_t len = 0;  // Group and End: index of End minus index of Group
+  // The Group of an invisible group, in a TokenBuffer: the distance to the
+  // first entry at or after it that is neither an invisible group's Group
+  // nor an End, where a leaf lookup lands (make_buffer sets it).
+  uint32_t skip = 0;
   Span span;         // Group: the whole group
   Span open;         // Group: the opening delimiter
   Span close;        // Group: the closing delimiter

@@ -120,29 +120,8 @@ bool is_syn_full() {
   return false;
 }
 
-TokenStream between(Cursor begin, Cursor end) {
-  ZX_ASSERT(!(end < begin));
-  TokenStream out;
-  Cursor cursor = begin;
-  while (cursor < end) {
-    auto tree = cursor.token_tree();
-    if (!tree) break;
-    const Token* token = tree->token;
-    const Token* token_end = token + (token->is_group() ? token->len + 1 : 1);
-    if (end < tree->next) {
-      // The end falls inside this tree, which only an invisible group
-      // entered by a parser rule can cause.
-      if (token->is_group() && token->delimiter == Delimiter::None) {
-        cursor = Cursor::inside(token);
-        continue;
-      }
-      if (out.empty()) out.append(token, token_end);
-      break;
-    }
-    out.append(token, token_end);
-    cursor = tree->next;
-  }
-  return out;
-}
+// The first positional argument's tokens: whole trees, or up to an end
+// that a parser rule left inside an invisible group.
+TokenStream between(Cursor begin, Cursor end) { return collect(begin, end); }
 
 }  // namespace zx

@@ -213,6 +213,14 @@ TEST(ImplStruct, SourceSpans) {
   EXPECT_EQ(named->output("as_dyn_error").span, field);
   EXPECT_EQ(named->output("self").span, Span::call_site());  // `&self` of the signature
   EXPECT_EQ(named->output("self", 1).span, field);
+  // Every token of `self.source.as_dyn_error()`, the dots and the empty
+  // parentheses too, is at the field's name.
+  const Token* call = &named->output("self", 1);
+  ASSERT_TRUE(call[1].is_punct('.') && call[3].is_punct('.') && call[5].is_group());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(call[i].span, field) << "token " << i;
+  EXPECT_EQ(call[5].open, field);
+  EXPECT_EQ(call[5].close, field);
+  EXPECT_EQ(call[5].len, 1u);
 
   // `#[source]` on an optional field: `.as_ref()?` at the member, the rest at
   // the attribute.

@@ -4,6 +4,7 @@
 // modules called `core` and `zorvex` and a `write!` macro) changes nothing.
 
 #![allow(dead_code, unused_macros)]
+#![cfg_attr(zorvex_error_provide, feature(error_generic_member_access))]
 
 mod shadowed {
     use std::fmt as stdfmt;
@@ -55,6 +56,17 @@ mod shadowed {
     #[derive(Error, stdfmt::Debug)]
     #[error("wrapped")]
     pub struct Wrapped(#[from] std::option::Option<io::Error>);
+
+    // The generated `provide` imports the runtime's `ZorvexProvide` next to
+    // the trait of that name declared above, and asks the source before
+    // offering its own backtrace.
+    #[cfg(zorvex_error_provide)]
+    #[derive(Error, stdfmt::Debug)]
+    #[error("traced")]
+    pub struct Traced {
+        pub source: Wrapped,
+        pub backtrace: std::backtrace::Backtrace,
+    }
 }
 
 static BYTE: u8 = 0;
@@ -86,4 +98,15 @@ fn shadowed_names_change_nothing() {
 
     let wrapped = Wrapped::from(std::io::Error::other("inner"));
     assert_eq!(wrapped.source().unwrap().to_string(), "inner");
+}
+
+#[cfg(zorvex_error_provide)]
+#[test]
+fn shadowed_provide_names_change_nothing() {
+    let traced = shadowed::Traced {
+        source: shadowed::Wrapped::from(std::io::Error::other("inner")),
+        backtrace: std::backtrace::Backtrace::disabled(),
+    };
+    let provided = std::error::request_ref::<std::backtrace::Backtrace>(&traced);
+    assert!(provided.is_some_and(|bt| std::ptr::eq(bt, &traced.backtrace)));
 }

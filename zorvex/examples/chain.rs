@@ -1,11 +1,10 @@
 //! An error with a chain of causes, printed the way a command-line program
-//! reports a failure: the error, then each source in turn.
+//! reports a failure: the error, then each source in turn, through `Report`.
 
-use std::error::Error as _;
 use std::io;
 use std::path::PathBuf;
 
-use zorvex::Error;
+use zorvex::{Error, Report};
 
 #[derive(Debug, Error)]
 #[error("failed to read {path}")]
@@ -42,10 +41,5 @@ fn main() {
         println!("no error");
         return;
     };
-    println!("error: {error}");
-    let mut cause = error.source();
-    while let Some(source) = cause {
-        println!("  caused by: {source}");
-        cause = source.source();
-    }
+    println!("error: {}", Report::new(error).pretty(true));
 }

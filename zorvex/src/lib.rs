@@ -68,7 +68,9 @@ extern crate std;
 mod as_dyn_error;
 mod display;
 mod provide;
+mod report;
 
+pub use report::Report;
 pub use zorvex_impl::Error;
 
 /// What generated code names; not a public interface.

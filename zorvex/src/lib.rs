@@ -1,14 +1,15 @@
 //! `#[derive(Error)]` for your error types.
 //!
-//! The derive writes the implementations of [`core::error::Error`] and
-//! [`core::fmt::Display`] for a struct or enum, and `From` conversions for
-//! fields marked `#[from]`. The message of each type or variant comes from an
-//! `#[error("...")]` attribute whose placeholders may name fields directly.
+//! The [`Error`](derive@Error) derive writes the implementations of
+//! [`core::error::Error`] and [`core::fmt::Display`] for a struct or enum, and
+//! `From` conversions for fields marked `#[from]`. The message of each type or
+//! variant comes from an `#[error("...")]` attribute whose placeholders name
+//! fields directly. Its page is the reference for every attribute.
 //!
 //! ```
 //! use std::io;
 //! use std::path::PathBuf;
-//! use zorvex::Error;
+//! use zorvex::{Error, Report};
 //!
 //! #[derive(Debug, Error)]
 //! #[error("failed to read {path}")]
@@ -23,41 +24,33 @@
 //!     Read(#[from] ReadError),
 //!     #[error("unknown key {key:?} on line {line}")]
 //!     UnknownKey { key: String, line: usize },
-//!     #[error(transparent)]
-//!     Other(#[from] io::Error),
 //! }
-//!
-//! let error = ConfigError::UnknownKey { key: "colour".into(), line: 3 };
-//! assert_eq!(error.to_string(), r#"unknown key "colour" on line 3"#);
 //!
 //! let read = ReadError {
 //!     path: PathBuf::from("/etc/app.toml"),
 //!     source: io::Error::new(io::ErrorKind::NotFound, "no such file"),
 //! };
-//! assert_eq!(read.to_string(), "failed to read /etc/app.toml");
 //! let error = ConfigError::from(read);
-//! let source = std::error::Error::source(&error).unwrap();
-//! assert_eq!(source.to_string(), "failed to read /etc/app.toml");
+//! assert_eq!(error.to_string(), "cannot load the configuration");
+//! assert_eq!(
+//!     Report::new(error).to_string(),
+//!     "cannot load the configuration: failed to read /etc/app.toml: no such file",
+//! );
 //! ```
 //!
-//! # Attributes
-//!
-//! - `#[error("...", args...)]` on a struct, an enum or a variant: the
-//!   message. `{name}`, `{0}`, `{name:?}` and other placeholders refer to
-//!   fields; extra arguments may use `.field` to mean a field.
-//! - `#[error(transparent)]`: forward `Display` and `source` to the one field.
-//! - `#[error(fmt = path::to::function)]` on an enum or a variant: format with
-//!   a function taking the fields and a formatter.
-//! - `#[source]` on a field, or a field named `source`: the error's cause.
-//! - `#[from]` on a field: also implements `From` of that field's type; it
-//!   implies `#[source]`.
-//! - `#[backtrace]`, or a field of type `Backtrace`: provided through
-//!   `Error::provide` on toolchains that have it.
+//! [`Report`] prints an error together with its chain of sources, on one
+//! line or as a list, and is what `main` can return so that a failure prints
+//! readably.
 //!
 //! # Features
 //!
-//! `std` (default): backtrace support and `Display` of path fields. Without
-//! it the crate is `no_std` and implements `core::error::Error`.
+//! `std` (default): `Display` of `Path` and `PathBuf` fields, backtrace
+//! fields, and the backtrace section of [`Report`]. Without it the crate is
+//! `no_std`: the derive and [`Report`] use only [`core::error::Error`].
+//!
+//! Backtraces are provided through the error trait's `provide` API, which
+//! only nightly toolchains have; the build script detects it. On stable Rust
+//! everything else works the same.
 
 #![no_std]
 #![cfg_attr(zorvex_error_provide, feature(error_generic_member_access))]
@@ -71,6 +64,12 @@ mod provide;
 mod report;
 
 pub use report::Report;
+#[doc = include_str!("doc/derive.md")]
+#[cfg_attr(zorvex_error_provide, doc = "```")]
+// On toolchains without `provide`, the example cannot compile at all.
+#[cfg_attr(not(zorvex_error_provide), doc = "```ignore")]
+#[doc = include_str!("doc/derive-backtrace.md")]
+#[doc(inline)]
 pub use zorvex_impl::Error;
 
 /// What generated code names; not a public interface.

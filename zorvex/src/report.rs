@@ -128,10 +128,10 @@ where
         self
     }
 
-    /// Appends the backtrace after the chain, under `Stack backtrace:`, when
-    /// an error of the chain provides a captured
-    /// `std::backtrace::Backtrace`. The first error that provides one, from
-    /// the outermost inwards, gives it.
+    /// Appends the backtrace after the chain, in either layout, after a blank
+    /// line and `Stack backtrace:`, when an error of the chain provides a
+    /// captured `std::backtrace::Backtrace`. The first error that provides
+    /// one, from the outermost inwards, gives it.
     ///
     /// An error can provide a backtrace only where the toolchain has the
     /// error trait's `provide` API (nightly, at the time of writing) and the

@@ -238,7 +238,16 @@ TEST(ImplStruct, TransparentAndFromSpans) {
   auto transparent = expand("#[error(transparent)] struct E(Inner);");
   Span keyword = transparent->input_span("transparent");
   EXPECT_EQ(transparent->output("as_dyn_error").span, keyword);
-  EXPECT_EQ(transparent->output("zorvex", 3).span, keyword);  // the delegating call's path
+  EXPECT_EQ(transparent->output("self", 1).span, keyword);
+  // The delegating call's path, its leading `::` included, is located at the
+  // keyword but resolves at the call site.
+  const Token& delegate = transparent->output("zorvex", 3);
+  EXPECT_TRUE((&delegate)[-1].is_punct(':'));
+  for (int i = -2; i <= 9; ++i) {
+    EXPECT_EQ((&delegate)[i].span, located_at(keyword, Span::call_site())) << "token " << i;
+  }
+  EXPECT_TRUE((&delegate)[9].is_ident("source"));
+  EXPECT_EQ((&delegate)[10].span, keyword);                             // its parentheses
   EXPECT_EQ(transparent->output("zorvex", 2).span, Span::call_site());  // the `use` line
 
   Span marker;
@@ -247,7 +256,14 @@ TEST(ImplStruct, TransparentAndFromSpans) {
              [&](const ast::Input& in) { marker = as_struct(in).fields[0].attrs.from->span; });
   EXPECT_EQ(from->output("automatically_derived", 2).span, marker);
   EXPECT_EQ(from->output("impl", 2).span, marker);
-  EXPECT_EQ(from->output("From").span, marker);
+  // `::core::convert::From`, the trait's path alone, resolves at the call site.
+  const Token& trait = from->output("From");
+  EXPECT_TRUE((&trait)[-8].is_punct(':'));
+  for (int i = -8; i <= 0; ++i) {
+    EXPECT_EQ((&trait)[i].span, located_at(marker, Span::call_site())) << "token " << i;
+  }
+  EXPECT_EQ((&trait)[-9].span, marker);  // `impl`
+  EXPECT_EQ((&trait)[1].span, marker);   // `<`
   EXPECT_EQ(from->output("for", 2).span, marker);
   EXPECT_EQ(from->output("deprecated").span, Span::call_site());
   EXPECT_EQ(from->output("fn", 2).span, Span::call_site());
@@ -258,6 +274,22 @@ TEST(ImplStruct, TransparentAndFromSpans) {
 
   // The type is named where the user wrote it but resolves at the call site.
   EXPECT_EQ(from->output("E").span, located_at(from->input_span("E"), Span::call_site()));
+}
+
+TEST(ImplStruct, ProvideSpans) {
+  // `if let ::core::option::Option::Some(source) = &self.source { ... }` is at
+  // the member; its path alone resolves at the call site.
+  auto e = expand(R"(#[error("a")] struct E { source: Option<Inner>, backtrace: Backtrace })");
+  Span member = e->input_span("source");
+  const Token& some = e->output("Some", 1);  // in the `if let`
+  EXPECT_TRUE((&some)[-12].is_ident("let"));
+  EXPECT_EQ((&some)[-12].span, member);
+  for (int i = -11; i <= 0; ++i) {
+    EXPECT_EQ((&some)[i].span, located_at(member, Span::call_site())) << "token " << i;
+  }
+  EXPECT_EQ((&some)[2].text, "source");  // the binding and its use stay together
+  EXPECT_EQ((&some)[2].span, member);
+  EXPECT_EQ(e->output("zorvex_provide").span, member);
 }
 
 constexpr std::string_view ENUM_DISPLAY_MATCH =
@@ -445,7 +477,9 @@ TEST(ImplEnum, ArmSpans) {
   // The pattern's `transparent` is generated; the call is at the user's keyword.
   EXPECT_EQ(e->output("transparent").span, Span::call_site());
   EXPECT_EQ(e->output("transparent", 1).span, transparent_span);
-  EXPECT_EQ(e->output("source", 1).span, transparent_span);  // `Error::source(`
+  // `::zorvex::__private::Error::source(` is there too, but resolves at the call site.
+  EXPECT_EQ(e->output("source", 1).span, located_at(transparent_span, Span::call_site()));
+  EXPECT_EQ(e->output("zorvex", 3).span, located_at(transparent_span, Span::call_site()));
   // The variant name is the user's own token.
   EXPECT_EQ(e->output("A").span, e->input_span("A"));
   // `source` of the pattern is generated, `.as_ref()?` is at the member, the
@@ -469,8 +503,14 @@ TEST(ImplEnum, ProvideSpans) {
   EXPECT_EQ(t[-2].span, member);
   EXPECT_TRUE(t[2].is_ident("request"));
   EXPECT_EQ(t[2].span, Span::call_site());
+  // The pattern's path resolves at the call site, its `::` included.
   const Token& some = e->output("Some", 1);  // in the `if let`
-  EXPECT_EQ(some.span, member);
+  for (int i = -11; i <= 0; ++i) {
+    EXPECT_EQ((&some)[i].span, located_at(member, Span::call_site())) << "token " << i;
+  }
+  EXPECT_TRUE((&some)[-12].is_ident("let"));
+  EXPECT_EQ((&some)[-12].span, member);
+  EXPECT_EQ((&some)[1].span, member);    // the parentheses
   EXPECT_EQ((&some)[2].text, "source");  // the `if let` binding
   EXPECT_EQ((&some)[2].span, member);
   EXPECT_EQ((&some)[5].text, "source");  // after `( source ) =`

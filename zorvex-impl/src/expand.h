@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "ast.h"
@@ -20,6 +21,7 @@ TokenStream impl_enum(ast::Enum input);      // expand_enum.cpp
 TokenStream member_tokens(const MemberUnraw& member);
 TokenStream type_tokens(const ast::Field& field);
 Token call_site_ident(const Token& ident);
+TokenStream absolute_path(Span span, std::string_view path);
 TokenStream fields_pat(const std::vector<ast::Field>& fields);
 std::optional<TokenStream> use_as_display(bool uses_display_adapter);
 TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace,

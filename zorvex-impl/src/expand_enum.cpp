@@ -35,8 +35,10 @@ TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBou
       error_bounds.insert(type_tokens(only), quote(site, "::zorvex::__private::Error"));
     }
     TokenStream member = member_tokens(only.member);
-    TokenStream forward = quote(variant.attrs.transparent->span,
-                                "::zorvex::__private::Error::source(transparent.as_dyn_error())");
+    const Span span = variant.attrs.transparent->span;
+    TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
+    TokenStream forward =
+        quote(span, "$error_source(transparent.as_dyn_error())", {{"error_source", error_source}});
     return quote(
         site, "$ty::$variant {$member: transparent} => $forward,",
         {{"ty", ty}, {"variant", variant.ident}, {"member", member}, {"forward", forward}});
@@ -68,10 +70,11 @@ TokenStream source_provide(const ast::Field& source, Span span) {
   const Token source_var = ident_token("source", Span::call_site());
   const Token request = ident_token("request", Span::call_site());
   if (type_is_option(*source.ty)) {
+    TokenStream some = absolute_path(span, "::core::option::Option::Some");
     return quote(span,
-                 "if let ::core::option::Option::Some(source) = $source { "
+                 "if let $some(source) = $source { "
                  "source.zorvex_provide($request); }",
-                 {{"source", source_var}, {"request", request}});
+                 {{"some", some}, {"source", source_var}, {"request", request}});
   }
   return quote(span, "$source.zorvex_provide($request);",
                {{"source", source_var}, {"request", request}});

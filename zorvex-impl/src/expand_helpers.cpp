@@ -27,6 +27,16 @@ Token call_site_ident(const Token& ident) {
   return copy;
 }
 
+// An absolute path (`::core::…`, `::zorvex::…`) for a template spanned at a
+// user's span: located there, so diagnostics keep their place, but resolved
+// at the call site. A leading `::` resolves by the edition of its span, and a
+// 2015 crate would look the path up in its own root, where `core` is not.
+// Only the path moves to the call site's hygiene: a template's other tokens
+// keep the user's, so no error gains a note that it comes from the derive.
+TokenStream absolute_path(Span span, std::string_view path) {
+  return quote(located_at(span, Span::call_site()), path);
+}
+
 // The members of one list are all of one kind, so the first decides the
 // form of the whole pattern.
 TokenStream fields_pat(const std::vector<ast::Field>& fields) {
@@ -120,10 +130,12 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
   TokenStream out = quote(site,
                           "#[allow(deprecated, unused_qualifications, "
                           "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
+  TokenStream from_trait = absolute_path(span, "::core::convert::From");
   quote(out, span,
-        "#[automatically_derived] impl $ig ::core::convert::From<$from_type> for $ty $tg "
+        "#[automatically_derived] impl $ig $from_trait<$from_type> for $ty $tg "
         "$where { $function }",
         {{"ig", split.impl_generics},
+         {"from_trait", from_trait},
          {"from_type", from_type},
          {"ty", ty},
          {"tg", split.ty_generics},

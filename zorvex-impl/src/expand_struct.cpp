@@ -23,9 +23,10 @@ std::optional<TokenStream> source_body(const ast::Struct& input, InferredBounds&
     const ast::Field& only = input.fields.front();
     if (only.uses_type_param) error_bounds.insert(type_tokens(only), error_trait_bound());
     TokenStream member = member_tokens(only.member);
-    return quote(input.attrs.transparent->span,
-                 "::zorvex::__private::Error::source(self.$member.as_dyn_error())",
-                 {{"member", member}});
+    const Span span = input.attrs.transparent->span;
+    TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
+    return quote(span, "$error_source(self.$member.as_dyn_error())",
+                 {{"error_source", error_source}, {"member", member}});
   }
   const ast::Field* source = input.source_field();
   if (source == nullptr) return std::nullopt;
@@ -70,12 +71,13 @@ std::optional<TokenStream> provide_method(const ast::Struct& input) {
     TokenStream request_ident;
     request_ident.ident("request", site);
     TokenStream source_member = member_tokens(source->member);
+    TokenStream some = absolute_path(source->member.span(), "::core::option::Option::Some");
     TokenStream source_provide =
         type_is_option(*source->ty)
             ? quote(source->member.span(),
-                    "if let ::core::option::Option::Some(source) = &self.$member { "
+                    "if let $some(source) = &self.$member { "
                     "source.zorvex_provide($request); }",
-                    {{"member", source_member}, {"request", request_ident}})
+                    {{"some", some}, {"member", source_member}, {"request", request_ident}})
             : quote(source->member.span(), "self.$member.zorvex_provide($request);",
                     {{"member", source_member}, {"request", request_ident}});
     // A source that is itself the backtrace field carries the backtrace

@@ -1,0 +1,42 @@
+//! The derive in an edition-2018 crate: imported by `use zorvex::Error` in
+//! the shared forms, named by its path here, and `#[macro_use]` still works.
+
+#![cfg_attr(zorvex_error_provide, feature(error_generic_member_access))]
+
+#[macro_use]
+extern crate zorvex;
+
+#[path = "../../forms.rs"]
+pub mod forms;
+
+/// Named through `#[macro_use]`.
+#[derive(Debug, Error)]
+#[error("macro_use {0}")]
+pub struct MacroUse(#[from] pub forms::Leaf);
+
+/// Named by its path, without an import.
+#[derive(Debug, zorvex::Error)]
+#[error("by path {0}")]
+pub struct ByPath(#[from] pub forms::Leaf);
+
+#[cfg(test)]
+mod tests {
+    use std::error::Error as StdError;
+
+    use super::forms::Leaf;
+    use super::*;
+
+    #[test]
+    fn named_by_path() {
+        let error = ByPath::from(Leaf(1));
+        assert_eq!(error.to_string(), "by path leaf 1");
+        assert_eq!(error.source().unwrap().to_string(), "leaf 1");
+    }
+
+    #[test]
+    fn macro_use() {
+        let error = MacroUse::from(Leaf(2));
+        assert_eq!(error.to_string(), "macro_use leaf 2");
+        assert_eq!(error.source().unwrap().to_string(), "leaf 2");
+    }
+}

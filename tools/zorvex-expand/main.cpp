@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
         value = arg.substr(10);
       } else if (i + 1 < argc) {
         value = argv[++i];
+      } else {
+        return usage_error();
       }
       auto edition = zx::parse_edition(value);
       if (!edition) {

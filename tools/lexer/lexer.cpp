@@ -890,17 +890,8 @@ std::optional<Edition> parse_edition(std::string_view text) {
 }
 
 std::string_view edition_name(Edition edition) {
-  switch (edition) {
-    case Edition::Rust2015:
-      return "2015";
-    case Edition::Rust2018:
-      return "2018";
-    case Edition::Rust2021:
-      return "2021";
-    case Edition::Rust2024:
-      break;
-  }
-  return "2024";
+  static constexpr std::string_view NAMES[] = {"2015", "2018", "2021", "2024"};
+  return NAMES[static_cast<size_t>(edition)];
 }
 
 Result<TokenStream> lex(std::string_view source, SourceMap& map, Edition edition) {

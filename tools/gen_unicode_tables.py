@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes zorvex-impl/platform/unicode_tables.inc: the character classes the
+"""Writes tools/lexer/unicode_tables.inc: the character classes the
 lexer needs, as sorted inclusive ranges of code points above ASCII.
 
 Identifier classes come from Python's own identifier rules, which are
@@ -7,7 +7,7 @@ XID_Start / XID_Continue; the escaping classes follow the definition the Rust
 standard library uses for `char::escape_debug`. The Unicode version is the one
 of the Python that runs this script.
 
-Usage: python3 tools/gen_unicode_tables.py > zorvex-impl/platform/unicode_tables.inc
+Usage: python3 tools/gen_unicode_tables.py > tools/lexer/unicode_tables.inc
 """
 import unicodedata
 

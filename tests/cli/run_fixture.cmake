@@ -1,10 +1,13 @@
 # Runs zorvex-expand on one fixture, NAME.rs, and checks it against the
 # expectations the fixture states in its first lines:
 #   // exit: N      the exit status
-#   // outputs: N   how many derive outputs (one line each with --raw)
-# and, when NAME.stderr exists, the exact diagnostics. The fixture is run from
-# its own directory so diagnostics name it as NAME.rs. Without --raw the
-# status and diagnostics must be the same.
+#   // outputs: N   how many lines --raw prints (one per derive output, one
+#                   per `// FILE` line)
+# and, when NAME.stderr exists, the exact diagnostics; when NAME.stdout
+# exists, the exact --raw output. NAME.args, if present, holds more arguments,
+# one a line, that go before NAME.rs (an edition, other files). The fixture is
+# run from its own directory so diagnostics name it as NAME.rs. Without --raw
+# the status and diagnostics must be the same.
 cmake_minimum_required(VERSION 3.16)
 
 get_filename_component(dir "${FIXTURE}" DIRECTORY)
@@ -29,13 +32,17 @@ set(want_stderr "")
 if(EXISTS "${dir}/${name}.stderr")
   file(READ "${dir}/${name}.stderr" want_stderr)
 endif()
+set(extra_args "")
+if(EXISTS "${dir}/${name}.args")
+  file(STRINGS "${dir}/${name}.args" extra_args)
+endif()
 
 set(failures "")
 foreach(mode raw formatted)
   if(mode STREQUAL "raw")
-    set(args --raw "${file}")
+    set(args --raw ${extra_args} "${file}")
   else()
-    set(args "${file}")
+    set(args ${extra_args} "${file}")
   endif()
   execute_process(COMMAND "${TOOL}" ${args}
     WORKING_DIRECTORY "${dir}"
@@ -53,6 +60,12 @@ foreach(mode raw formatted)
     list(LENGTH newlines outputs)
     if(NOT outputs EQUAL want_outputs)
       string(APPEND failures "raw: ${outputs} outputs, expected ${want_outputs}\n${out}")
+    endif()
+    if(EXISTS "${dir}/${name}.stdout")
+      file(READ "${dir}/${name}.stdout" want_stdout)
+      if(NOT out STREQUAL want_stdout)
+        string(APPEND failures "raw: output differs\n--- got:\n${out}--- expected:\n${want_stdout}")
+      endif()
     endif()
   endif()
 endforeach()

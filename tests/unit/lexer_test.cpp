@@ -42,9 +42,9 @@ std::string dump(const TokenStream& stream) {
   return out;
 }
 
-std::string lex_dump(std::string_view source) {
+std::string lex_dump(std::string_view source, Edition edition = Edition::Rust2021) {
   SourceMap map;
-  auto tokens = lex(source, map);
+  auto tokens = lex(source, map, edition);
   if (!tokens.ok()) return "error: " + tokens.error().messages[0].text;
   return dump(tokens.value());
 }
@@ -154,6 +154,7 @@ struct ErrorCase {
   const char* message;
   uint32_t line;
   uint32_t column;
+  Edition edition = Edition::Rust2021;
 };
 
 const ErrorCase ERRORS[] = {
@@ -165,7 +166,11 @@ const ErrorCase ERRORS[] = {
     {"'\\n", "unterminated character literal", 1, 1},
     {"b'x", "unterminated byte constant", 1, 1},
     {"\n  r#\"abc\"", "unterminated raw string", 2, 3},
-    {"r#1", "found invalid character; only `#` is allowed in raw string delimitation: 1", 1, 3},
+    {"r#1", "found invalid character; only `#` is allowed in raw string delimitation: 1", 1, 1},
+    {"x br##\n", "found invalid character; only `#` is allowed in raw string delimitation: \\n", 1,
+     3},
+    {"x\nr#", "found invalid character; only `#` is allowed in raw string delimitation: \\u{0}", 2,
+     1},
     {"a €", "unknown start of token: \\u{20ac}", 1, 3},
     {"a\nb `", "unknown start of token: `", 2, 3},
     {"é\\", "unknown start of token: \\", 1, 2},
@@ -214,6 +219,11 @@ const ErrorCase ERRORS[] = {
     {"br'x'", "prefix `br` is unknown", 1, 1},
     {"'a#", "prefix `'a` is unknown", 1, 1},
     {"r#crate", "`crate` cannot be a raw identifier", 1, 1},
+    {"x\ncr#y", "found invalid character; only `#` is allowed in raw string delimitation: y", 2, 1},
+    {"x ## y", "reserved multi-hash token is forbidden", 1, 3, Edition::Rust2024},
+    {"x\n  \"s\"###", "reserved multi-hash token is forbidden", 2, 6, Edition::Rust2024},
+    {"x #\"s\"#", "invalid string literal", 1, 3, Edition::Rust2024},
+    {"x ##\"s", "unterminated double quote string", 1, 5, Edition::Rust2024},
     {"r#_", "`_` cannot be a raw identifier", 1, 1},
     {"ok \xff", "stream did not contain valid UTF-8", 1, 4},
     {"\xed\xa0\x80", "stream did not contain valid UTF-8", 1, 1},
@@ -222,7 +232,7 @@ const ErrorCase ERRORS[] = {
 TEST(Lexer, Errors) {
   for (const ErrorCase& c : ERRORS) {
     SourceMap map;
-    auto tokens = lex(c.source, map);
+    auto tokens = lex(c.source, map, c.edition);
     ASSERT_FALSE(tokens.ok()) << "source: " << c.source;
     const ErrorMessage& m = tokens.error().messages.at(0);
     EXPECT_EQ(m.text, c.message) << "source: " << c.source;
@@ -230,6 +240,98 @@ TEST(Lexer, Errors) {
     ASSERT_NE(at, nullptr) << "source: " << c.source;
     EXPECT_EQ(at->line, c.line) << "source: " << c.source;
     EXPECT_EQ(at->column, c.column) << "source: " << c.source;
+  }
+}
+
+// The text the editions cut differently, against token dumps taken from the
+// compiler's own lexer. 2015 and 2018 lex alike; each row's last column is
+// 2024, the one before it 2021.
+struct EditionCase {
+  const char* source;
+  const char* before_2021;
+  const char* in_2021;
+  const char* in_2024;  // null: as in 2021
+};
+
+const EditionCase EDITIONS[] = {
+    // Reserved prefixes: an identifier glued to `#`, `"` or `'`.
+    {"impl#generics", "I(impl) P(#) I(generics)", "error: prefix `impl` is unknown", nullptr},
+    {"k#x", "I(k) P(#) I(x)", "error: prefix `k` is unknown", nullptr},
+    {"a##b", "I(a) J(#) P(#) I(b)", "error: prefix `a` is unknown", nullptr},
+    {R"(foo"bar")", R"(I(foo) L("bar"))", "error: prefix `foo` is unknown", nullptr},
+    {"foo'a'", "I(foo) L('a')", "error: prefix `foo` is unknown", nullptr},
+    {"br'x'", "I(br) L('x')", "error: prefix `br` is unknown", nullptr},
+    {R"(rb"x")", R"(I(rb) L("x"))", "error: prefix `rb` is unknown", nullptr},
+    {"b#x", "I(b) P(#) I(x)", "error: prefix `b` is unknown", nullptr},
+    {"'a#", "J(') I(a) P(#)", "error: prefix `'a` is unknown", nullptr},
+    // C strings and raw lifetimes arrived with 2021; before, the prefix is
+    // an identifier like any other.
+    {R"(c"x")", R"(I(c) L("x"))", R"(L(c"x"))", nullptr},
+    {R"(cr#"x"#)", R"(I(cr) P(#) L("x") P(#))", R"(L(cr#"x"#))", nullptr},
+    {"c'x'", "I(c) L('x')", "error: prefix `c` is unknown", nullptr},
+    {"cr#x", "I(cr) P(#) I(x)",
+     "error: found invalid character; only `#` is allowed in raw string delimitation: x", nullptr},
+    {"'r#a", "J(') I(r) P(#) I(a)", "J(') I(r#a)", nullptr},
+    // Guarded strings and runs of `#` are reserved in 2024.
+    {"##", "J(#) P(#)", "J(#) P(#)", "error: reserved multi-hash token is forbidden"},
+    {"###", "J(#) J(#) P(#)", "J(#) J(#) P(#)", "error: reserved multi-hash token is forbidden"},
+    {R"("x"##)", R"(L("x") J(#) P(#))", R"(L("x") J(#) P(#))",
+     "error: reserved multi-hash token is forbidden"},
+    {R"(r#"x"###)", R"(L(r#"x"#) J(#) P(#))", R"(L(r#"x"#) J(#) P(#))",
+     "error: reserved multi-hash token is forbidden"},
+    {R"(#"x"#)", R"(P(#) L("x") P(#))", R"(P(#) L("x") P(#))", "error: invalid string literal"},
+    {R"(##"x"##)", R"(J(#) P(#) L("x") J(#) P(#))", R"(J(#) P(#) L("x") J(#) P(#))",
+     "error: invalid string literal"},
+    {R"(#"x")", R"(P(#) L("x"))", R"(P(#) L("x"))", "error: invalid string literal"},
+    {R"(#")", "error: unterminated double quote string", "error: unterminated double quote string",
+     nullptr},
+    // The same in every edition.
+    {R"(r#foo r"x" r#"y"# b"z" br#"w"# b'q')",
+     R"(I(r#foo) L(r"x") L(r#"y"#) L(b"z") L(br#"w"#) L(b'q'))",
+     R"(I(r#foo) L(r"x") L(r#"y"#) L(b"z") L(br#"w"#) L(b'q'))", nullptr},
+    {R"(#[a] #![b] #x # # #r"x" #'a' #!)",
+     R"(P(#) [ I(a) ] J(#) P(!) [ I(b) ] P(#) I(x) P(#) P(#) P(#) L(r"x") P(#) L('a') J(#) P(!))",
+     R"(P(#) [ I(a) ] J(#) P(!) [ I(b) ] P(#) I(x) P(#) P(#) P(#) L(r"x") P(#) L('a') J(#) P(!))",
+     nullptr},
+    {"r#_", "error: `_` cannot be a raw identifier", "error: `_` cannot be a raw identifier",
+     nullptr},
+    {"br#x", "error: found invalid character; only `#` is allowed in raw string delimitation: x",
+     "error: found invalid character; only `#` is allowed in raw string delimitation: x", nullptr},
+};
+
+TEST(Lexer, Editions) {
+  const struct {
+    Edition edition;
+    const char* name;
+  } editions[] = {{Edition::Rust2015, "2015"},
+                  {Edition::Rust2018, "2018"},
+                  {Edition::Rust2021, "2021"},
+                  {Edition::Rust2024, "2024"}};
+  for (const EditionCase& c : EDITIONS) {
+    for (const auto& e : editions) {
+      const char* want = e.edition < Edition::Rust2021    ? c.before_2021
+                         : e.edition == Edition::Rust2021 ? c.in_2021
+                         : c.in_2024 != nullptr           ? c.in_2024
+                                                          : c.in_2021;
+      std::string got = lex_dump(c.source, e.edition);
+      EXPECT_EQ(got, want) << "source: " << c.source << "\nedition: " << e.name;
+      // What an edition lexes, printed, lexes back the same in it.
+      if (got.rfind("error: ", 0) == 0) continue;
+      SourceMap map;
+      std::string printed = to_string(lex(c.source, map, e.edition).value());
+      EXPECT_EQ(lex_dump(printed, e.edition), got)
+          << "printed: " << printed << "\nedition: " << e.name;
+    }
+  }
+}
+
+TEST(Lexer, ParseEdition) {
+  EXPECT_EQ(parse_edition("2015"), Edition::Rust2015);
+  EXPECT_EQ(parse_edition("2018"), Edition::Rust2018);
+  EXPECT_EQ(parse_edition("2021"), Edition::Rust2021);
+  EXPECT_EQ(parse_edition("2024"), Edition::Rust2024);
+  for (const char* bad : {"", "2019", "21", "2021 ", "rust2021"}) {
+    EXPECT_EQ(parse_edition(bad), std::nullopt) << bad;
   }
 }
 

@@ -1,28 +1,28 @@
-// zorvex-expand FILE: runs the `Error` derive on every type in a Rust source
-// file that derives it and prints what the derive generates, in file order,
-// with the derive's compile errors as diagnostics on standard error.
-// Exit status: 0 without compile errors, 1 with some, 2 when the file cannot
-// be read or lexed.
+// zorvex-expand [--raw] [--edition E] FILE...: runs the `Error` derive on
+// every type in Rust source files that derives it and prints what the derive
+// generates, in file order, with the derive's compile errors as diagnostics
+// on standard error. With several files, each one's output follows a
+// `// FILE` line. Exit status: 0 without compile errors, 1 with some, 2 when a
+// file cannot be read or lexed (the worst over all files); every file is run
+// whatever an earlier one did.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "buffer.h"
-#include "diagnostics.h"
 #include "lexer.h"
-#include "lib.h"
-#include "rustfmt.h"
-#include "sites.h"
+#include "run_file.h"
 
 namespace {
 
 constexpr const char* USAGE =
-    "usage: zorvex-expand [--raw] FILE\n"
-    "  FILE  a Rust source file, or - for standard input\n"
-    "  --raw print the generated tokens unformatted\n";
+    "usage: zorvex-expand [--raw] [--edition 2015|2018|2021|2024] FILE...\n"
+    "  FILE       a Rust source file, or - for standard input\n"
+    "  --raw      print the generated tokens unformatted\n"
+    "  --edition  the edition the files are written in (default 2021)\n";
 
 std::optional<std::string> read_all(std::FILE* file) {
   std::string text;
@@ -50,75 +50,77 @@ std::optional<std::string> read_source(const std::string& path, std::string& pro
   return text;
 }
 
-void print_error(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+// Standard output is flushed before each diagnostic so that the two streams
+// interleave as written when they share a terminal or a file.
+void print(const zx::Piece& piece) {
+  if (piece.diagnostic) {
+    std::fflush(stdout);
+    std::fputs(piece.text.c_str(), stderr);
+  } else {
+    std::fputs(piece.text.c_str(), stdout);
+  }
+}
+
+int usage_error() {
+  std::fputs(USAGE, stderr);
+  return zx::RUN_FAILED;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool raw = false;
-  std::optional<std::string> path;
+  zx::RunOptions options;
+  std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--raw") {
-      raw = true;
+      options.raw = true;
+    } else if (arg == "--edition" || arg.substr(0, 10) == "--edition=") {
+      std::string_view value;
+      if (arg.size() > 9) {
+        value = arg.substr(10);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        return usage_error();
+      }
+      auto edition = zx::parse_edition(value);
+      if (!edition) {
+        std::fprintf(stderr, "error: unknown edition `%.*s`: expected 2015, 2018, 2021 or 2024\n",
+                     static_cast<int>(value.size()), value.data());
+        return zx::RUN_FAILED;
+      }
+      options.edition = *edition;
     } else if (arg == "-h" || arg == "--help") {
       std::fputs(USAGE, stdout);
       return 0;
-    } else if ((arg.size() > 1 && arg[0] == '-') || path) {
-      std::fputs(USAGE, stderr);
-      return 2;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error();
     } else {
-      path = std::string(arg);
+      paths.emplace_back(arg);
     }
   }
-  if (!path) {
-    std::fputs(USAGE, stderr);
-    return 2;
-  }
-  std::string shown = *path == "-" ? "<stdin>" : *path;
+  if (paths.empty()) return usage_error();
 
-  std::string problem;
-  std::optional<std::string> source = read_source(*path, problem);
-  if (!source) {
-    print_error("error: couldn't read " + shown + ": " + problem + "\n");
-    return 2;
-  }
-  zx::SourceMap map;
-  auto lexed = zx::lex(*source, map);
-  if (!lexed.ok()) {
-    for (const zx::ErrorMessage& m : lexed.error().messages) {
-      print_error(zx::render_diagnostic(shown, map, m.text, m.start, m.start));
+  int status = zx::RUN_OK;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    if (paths.size() > 1) {
+      std::string header = (i > 0 && !options.raw ? "\n// " : "// ") + path + "\n";
+      print(zx::Piece{false, header});
     }
-    return 2;
-  }
-
-  zx::TokenBuffer buffer = zx::make_buffer(std::move(lexed).take_value());
-  bool failed = false;
-  bool first = true;
-  for (zx::DeriveSite& site : zx::find_derive_sites(buffer)) {
-    if (!site.applicable) {
-      print_error(zx::render_diagnostic(
-          shown, map, "`derive` may only be applied to `struct`s, `enum`s and `union`s",
-          site.attribute, site.attribute));
-      failed = true;
+    std::string shown = path == "-" ? "<stdin>" : path;
+    std::string problem;
+    std::optional<std::string> source = read_source(path, problem);
+    if (!source) {
+      print(zx::Piece{true, "error: couldn't read " + shown + ": " + problem + "\n"});
+      status = zx::RUN_FAILED;
       continue;
     }
-    zx::TokenStream output = zx::derive_error(std::move(site.input));
-    std::string text = zx::to_string(output);
-    if (!raw) {
-      if (auto formatted = zx::rustfmt(text)) text = std::move(*formatted);
-      if (!first) std::fputs("\n", stdout);
-    }
-    if (text.empty() || text.back() != '\n') text += '\n';
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    first = false;
-    for (const zx::CompileError& error : zx::compile_errors(output)) {
-      print_error(zx::render_diagnostic(shown, map, error.message, error.span, site.call_site));
-      failed = true;
-    }
+    zx::FileRun run = zx::run_file(shown, *source, options);
+    for (const zx::Piece& piece : run.pieces) print(piece);
+    if (run.status > status) status = run.status;
   }
-  return failed ? 1 : 0;
+  std::fflush(stdout);
+  return status;
 }

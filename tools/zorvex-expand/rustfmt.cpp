@@ -57,7 +57,7 @@ std::optional<std::string> run(const char* const argv[], int input) {
 
 }  // namespace
 
-std::optional<std::string> rustfmt(std::string_view source) {
+std::optional<std::string> rustfmt(std::string_view source, std::string_view edition) {
   const char* dir = std::getenv("TMPDIR");
   std::string path =
       std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zorvex-expand-XXXXXX";
@@ -68,7 +68,8 @@ std::optional<std::string> rustfmt(std::string_view source) {
   unlink(name.data());  // the open descriptor keeps the file until rustfmt is done
   std::optional<std::string> result;
   if (write_all(fd, source) && lseek(fd, 0, SEEK_SET) == 0) {
-    const char* const argv[] = {"rustfmt", "--edition", "2021", nullptr};
+    std::string edition_arg(edition);
+    const char* const argv[] = {"rustfmt", "--edition", edition_arg.c_str(), nullptr};
     result = run(argv, fd);
   }
   close(fd);

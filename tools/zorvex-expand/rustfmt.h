@@ -7,8 +7,8 @@
 
 namespace zx {
 
-// `source` as `rustfmt --edition 2021` prints it; nothing when rustfmt is not
-// on the PATH or does not succeed.
-std::optional<std::string> rustfmt(std::string_view source);
+// `source` as `rustfmt --edition EDITION` prints it; nothing when rustfmt is
+// not on the PATH or does not succeed.
+std::optional<std::string> rustfmt(std::string_view source, std::string_view edition);
 
 }  // namespace zx

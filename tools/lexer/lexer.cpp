@@ -335,9 +335,13 @@ char32_t closing_of(char32_t open) {
 struct Lexer {
   std::string_view src;
   SourceMap& map;
+  Edition edition;
   Pos pos;
   TokenStream out;
   std::vector<OpenGroup> stack;
+
+  bool reserves_prefixes() const { return edition >= Edition::Rust2021; }
+  bool reserves_hashes() const { return edition >= Edition::Rust2024; }
 
   char32_t peek(size_t n = 0) const {
     size_t i = pos.offset;
@@ -421,6 +425,7 @@ struct Lexer {
   Status ident(Pos start);
   Status raw_ident(Pos start);
   Status unknown_prefix(Pos start);
+  Status reserved_hashes(Pos start);
   Status lifetime_or_char(Pos start);
   Status number(Pos start);
   Status quoted(Pos start, Quoted q, size_t prefix);
@@ -491,11 +496,15 @@ Status Lexer::token() {
       }
       return ident(start);
     case 'c':
+      if (!reserves_prefixes()) return ident(start);
       if (peek(1) == '"') return quoted(start, Quoted::CStr, 1);
       if (peek(1) == 'r' && (peek(2) == '"' || peek(2) == '#')) {
         return raw_quoted(start, Quoted::RawCStr, 2);
       }
       return ident(start);
+    case '#':
+      if (reserves_hashes() && (peek(1) == '"' || peek(1) == '#')) return reserved_hashes(start);
+      return punct(start);
     default:
       break;
   }
@@ -629,11 +638,38 @@ Status Lexer::unknown_prefix(Pos start) {
   return error(start, pos, "prefix `" + std::string(text_from(start)) + "` is unknown");
 }
 
+// Since the 2024 edition, at the start of a token: `#`s and a string after
+// them (the closing `#`s, at most as many, and a suffix belong to it) are a
+// guarded string; without a string, the first two `#` are a reserved token.
+Status Lexer::reserved_hashes(Pos start) {
+  size_t hashes = 0;
+  while (peek() == '#') {
+    bump();
+    ++hashes;
+  }
+  if (peek() != '"')
+    return error(start, advance(start, 2), "reserved multi-hash token is forbidden");
+  Pos quote = pos;
+  bump();
+  for (;;) {
+    char32_t c = peek();
+    if (c == EOF_CHAR) return error(quote, one_char(quote), "unterminated double quote string");
+    bump();
+    if (c == '"') break;
+    if (c == '\\' && (peek() == '\\' || peek() == '"')) bump();
+  }
+  for (size_t closing = 0; closing < hashes && peek() == '#'; ++closing) bump();
+  eat_identifier();
+  return error(start, pos, "invalid string literal");
+}
+
 Status Lexer::ident(Pos start) {
   bump();
   eat_while(is_id_continue);
   char32_t next = peek();
-  if (next == '#' || next == '"' || next == '\'') return unknown_prefix(start);
+  if (reserves_prefixes() && (next == '#' || next == '"' || next == '\'')) {
+    return unknown_prefix(start);
+  }
   out.ident(text_from(start), new_span(start, pos));
   return success();
 }
@@ -657,7 +693,7 @@ Status Lexer::lifetime_or_char(Pos start) {
   bool can_be_lifetime = peek(2) != '\'' && (is_id_start(first) || is_dec_digit(first));
   if (!can_be_lifetime) return quoted(start, Quoted::Char, 0);
   bump();
-  if (peek() == 'r' && peek(1) == '#' && is_id_start(peek(2))) {
+  if (reserves_prefixes() && peek() == 'r' && peek(1) == '#' && is_id_start(peek(2))) {
     bump();
     bump();
     eat_identifier();
@@ -670,7 +706,7 @@ Status Lexer::lifetime_or_char(Pos start) {
       return literal(start, one_char(start), body_end, Quoted::Char);
     }
     if (is_dec_digit(first)) return error(start, pos, "lifetimes cannot start with a number");
-    if (peek() == '#') return unknown_prefix(start);
+    if (reserves_prefixes() && peek() == '#') return unknown_prefix(start);
   }
   Span span = new_span(start, pos);
   out.punct('\'', Spacing::Joint, span);
@@ -801,13 +837,12 @@ Status Lexer::raw_quoted(Pos start, Quoted q, size_t prefix) {
     ++hashes;
   }
   if (peek() != '"') {
-    Pos at = pos;
-    char32_t bad = peek();
-    if (bad != EOF_CHAR) bump();
-    std::string shown = bad == EOF_CHAR ? "end of file" : escaped_char(bad);
-    return error(
-        at, pos,
-        "found invalid character; only `#` is allowed in raw string delimitation: " + shown);
+    // The compiler's lexer reads the end of the text as a NUL character.
+    char32_t bad = peek() == EOF_CHAR ? 0 : peek();
+    if (peek() != EOF_CHAR) bump();
+    return error(start, pos,
+                 "found invalid character; only `#` is allowed in raw string delimitation: " +
+                     escaped_char(bad));
   }
   bump();
   Pos body = pos;
@@ -846,8 +881,21 @@ Status Lexer::literal(Pos start, Pos body_start, Pos body_end, Quoted q) {
 
 }  // namespace
 
-Result<TokenStream> lex(std::string_view source, SourceMap& map) {
-  Lexer lexer{source, map, Pos{}, TokenStream{}, {}};
+std::optional<Edition> parse_edition(std::string_view text) {
+  if (text == "2015") return Edition::Rust2015;
+  if (text == "2018") return Edition::Rust2018;
+  if (text == "2021") return Edition::Rust2021;
+  if (text == "2024") return Edition::Rust2024;
+  return std::nullopt;
+}
+
+std::string_view edition_name(Edition edition) {
+  static constexpr std::string_view NAMES[] = {"2015", "2018", "2021", "2024"};
+  return NAMES[static_cast<size_t>(edition)];
+}
+
+Result<TokenStream> lex(std::string_view source, SourceMap& map, Edition edition) {
+  Lexer lexer{source, map, edition, Pos{}, TokenStream{}, {}};
   return lexer.run();
 }
 

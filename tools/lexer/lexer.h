@@ -4,10 +4,12 @@
 // attributes, literals as their exact source text. Every token gets a base
 // span id (1, 2, ... in source order; a group takes three: its whole extent,
 // its opening and its closing delimiter) and the source map records where
-// each id lies, so diagnostics can be placed at `FILE:LINE:COL`.
+// each id lies, so diagnostics can be placed at `FILE:LINE:COL`. The
+// edition decides the few places where the compiler cuts text differently.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -33,8 +35,25 @@ struct SourceMap {
   const SourceLocation* locate(Span span) const;
 };
 
+// What changes with the edition, as the compiler lexes it:
+// - 2015 and 2018 cut the same way: an identifier glued to `#`, `"` or `'`
+//   is just an identifier (`impl#generics` is `impl` `#` `generics`), `c"x"`
+//   and `cr#"x"#` are the identifier `c`/`cr` and what follows, and `'r#a`
+//   is the lifetime `'r`, `#`, `a`. Raw identifiers, raw strings and byte
+//   strings are the same in every edition.
+// - 2021 reserves those prefixes ("prefix `impl` is unknown") and adds C
+//   strings and raw lifetimes.
+// - 2024 also reserves guarded strings (`#"x"#`, `##"x"##`) and every run of
+//   two or more `#` at the start of a token.
+enum class Edition : uint8_t { Rust2015, Rust2018, Rust2021, Rust2024 };
+
+// "2015", "2018", "2021" or "2024"; nothing for any other text.
+std::optional<Edition> parse_edition(std::string_view text);
+std::string_view edition_name(Edition edition);
+
 // Lexes a whole file. `map` is filled in whether or not lexing succeeds: the
 // span of a lexing error is one of its ids too.
-Result<TokenStream> lex(std::string_view source, SourceMap& map);
+Result<TokenStream> lex(std::string_view source, SourceMap& map,
+                        Edition edition = Edition::Rust2021);
 
 }  // namespace zx

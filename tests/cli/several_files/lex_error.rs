@@ -1,0 +1,3 @@
+#[derive(Error)]
+#[error("unterminated)]
+struct S;

@@ -291,6 +291,81 @@ def render(types, derive_crate):
     return "\n".join(out)
 
 
+# A value of each std field type, for the samples.
+SAMPLE_VALUES = {
+    "PathBuf": 'PathBuf::from("/srv/data file")',
+    "String": '"text \\"quoted\\"".to_string()',
+    "u16": "8080",
+    "u32": "42",
+    "u64": "1 << 40",
+    "i32": "-7",
+    "i64": "-9000",
+    "usize": "3",
+    "char": "'x'",
+    "bool": "true",
+    "f64": "0.25",
+    "io::Error": 'io::Error::new(io::ErrorKind::Other, "disk gone")',
+    "ParseIntError": '"x1".parse::<u8>().unwrap_err()',
+    "ParseFloatError": '"x1".parse::<f64>().unwrap_err()',
+    "Utf8Error": "String::from_utf8(vec![0xff]).unwrap_err().utf8_error()",
+    "std::fmt::Error": "std::fmt::Error",
+}
+
+
+def render_samples(types):
+    """`samples()`: one value of every struct and variant, each generic
+    wrapper over `io::Error`, boxed as errors, for checking that two derives
+    agree on messages and sources."""
+    wrappers = {name: body for name, generics, _, body in types if generics}
+
+    def value(ty):
+        if ty in SAMPLE_VALUES:
+            return SAMPLE_VALUES[ty]
+        if "<" in ty:
+            wrapper, inner = ty[:-1].split("<", 1)
+            return construct(wrapper, wrappers[wrapper], {"E": value(inner)})
+        # Only the first value: every value holds at most one other type's,
+        # so building it stays linear in the length of the chain.
+        return f"first_{ty}()"
+
+    def construct(path, body, generic=None):
+        args = [generic["E"] if generic and f.ty == "E" else value(f.ty) for f in body.fields]
+        if body.kind == "unit":
+            return path
+        if body.kind == "tuple":
+            return f"{path}({', '.join(args)})"
+        pairs = ", ".join(f"{f.name}: {a}" for f, a in zip(body.fields, args))
+        return f"{path} {{ {pairs} }}"
+
+    out = ["", "// Sample values, written by bench/gen.py --samples-out.", ""]
+    every = []
+    for name, generics, kind, payload in types:
+        if generics:
+            every.append(construct(name, payload, {"E": SAMPLE_VALUES["io::Error"]}))
+            continue
+        if kind == "struct":
+            values = [construct(name, payload)]
+        else:
+            values = [construct(f"{name}::{v}", body) for v, body in payload]
+        out.append(f"pub fn first_{name}() -> {name} {{")
+        out.append(f"    {values[0]}")
+        out.append("}")
+        out.append(f"pub fn sample_{name}() -> Vec<{name}> {{")
+        out.append(f"    vec![{', '.join(values)}]")
+        out.append("}")
+        every.append(f"sample_{name}()")
+    out.append("pub fn samples() -> Vec<Box<dyn std::error::Error>> {")
+    out.append("    let mut all: Vec<Box<dyn std::error::Error>> = Vec::new();")
+    for expr in every:
+        if expr.startswith("sample_"):
+            out.append(f"    all.extend({expr}.into_iter().map(|e| Box::new(e) as _));")
+        else:
+            out.append(f"    all.push(Box::new({expr}));")
+    out.append("    all")
+    out.append("}")
+    return "\n".join(out) + "\n"
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--types", type=int, default=1000, help="number of types (default 1000)")
@@ -303,6 +378,7 @@ def main():
         help="write the types with CRATE's derive (`use CRATE::Error;`) to FILE; repeatable",
     )
     ap.add_argument("--plain-out", help="file for the types without the derive")
+    ap.add_argument("--samples-out", help="file for sample values of every type (see render_samples)")
     args = ap.parse_args()
     if args.types < 1:
         sys.exit("gen.py: --types must be at least 1")
@@ -313,6 +389,9 @@ def main():
     for crate, path in outputs:
         with open(path, "w") as f:
             f.write(render(types, crate))
+    if args.samples_out:
+        with open(args.samples_out, "w") as f:
+            f.write(render_samples(types))
 
 
 if __name__ == "__main__":

@@ -11,9 +11,11 @@ of each command. CPU time is user + system of the command and its children.
   summarize.py share TITLE ROUND.json...        (derive - pasted) for zorvex
                                                 and for the yardstick
   summarize.py memory TITLE LOG                 median peak RSS per crate
+  summarize.py units TITLE TIMINGS.html         where a build's time went
 """
 
 import json
+import re
 import statistics
 import sys
 
@@ -102,6 +104,23 @@ def memory(title, log):
             print(f"  {with_derive} - {pasted}: {(d - p) / 1024:+.1f} MiB ({d / p:.2f} x)")
 
 
+def units(title, report):
+    """Reads the unit table of a `cargo build --timings` report. Its layout is
+    cargo's own and may change; then this says so and the other figures stand."""
+    with open(report) as f:
+        html = f.read()
+    match = re.search(r"const UNIT_DATA = (\[.*?\]);\n", html, re.S)
+    if not match:
+        print(f"{title}\n  (no unit table in {report}: cargo's report format changed)\n")
+        return
+    data = json.loads(match.group(1))
+    end = max(u["start"] + u["duration"] for u in data)
+    print(f"{title}  (one build, {end:.1f} s)")
+    for u in sorted(data, key=lambda u: -u["duration"])[:8]:
+        target = u.get("target", "").strip() or "lib"
+        print(f"  {u['name'] + ' ' + target:36} {u['duration']:6.2f} s  (from {u['start']:5.2f} s)")
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
@@ -112,6 +131,8 @@ def main():
         share(title, rest)
     elif kind == "memory":
         memory(title, rest[0])
+    elif kind == "units":
+        units(title, rest[0])
     else:
         sys.exit(__doc__)
 

@@ -100,9 +100,9 @@ def message_for(rng, body_fields, kind, count):
     for i in sorted(indices):
         f = body_fields[i]
         ref = f.name if kind == "named" else str(i)
-        spec = ":?" if f.ty == "String" and rng.random() < 0.4 else ""
+        style = ":?" if f.ty == "String" and rng.random() < 0.4 else ""
         label = f.name if f.name else "value"
-        parts.append(f"{label} {{{ref}{spec}}}")
+        parts.append(f"{label} {{{ref}{style}}}")
     return phrase + ": " + ", ".join(parts)
 
 
@@ -383,7 +383,9 @@ def main():
     if args.types < 1:
         sys.exit("gen.py: --types must be at least 1")
     types = list(Generator(args.seed).types(args.types))
-    outputs = [(spec.split("=", 1)[0], spec.split("=", 1)[1]) for spec in args.derive_out]
+    if any("=" not in item for item in args.derive_out):
+        ap.error("--derive-out takes CRATE=FILE")
+    outputs = [tuple(item.split("=", 1)) for item in args.derive_out]
     if args.plain_out:
         outputs.append((None, args.plain_out))
     for crate, path in outputs:

@@ -3,7 +3,7 @@
 //!
 //! Supported: `#[error("message")]` and `#[error(transparent)]` on a struct or
 //! a variant; `#[source]`, `#[from]` or a field named `source` for the cause;
-//! placeholders `{field}`, `{0}`, each with an optional `:spec`. Every type
+//! placeholders `{field}`, `{0}`, each with optional `:` formatting. Every type
 //! parameter is bounded by `Error + 'static` on the error impl, which is what
 //! a generic wrapper around a source error needs. A `#[from]` field must be
 //! its struct's or variant's only field.
@@ -259,7 +259,7 @@ fn rewrite(text: &str, fields: &Fields, span: Span) -> Result<(String, Vec<(usiz
             .ok_or_else(|| Error::new(span, "unmatched `{` in message"))?;
         let placeholder = &rest[..close];
         rest = &rest[close + 1..];
-        let (arg, spec) = match placeholder.find(':') {
+        let (arg, style) = match placeholder.find(':') {
             Some(colon) => placeholder.split_at(colon),
             None => (placeholder, ""),
         };
@@ -273,14 +273,14 @@ fn rewrite(text: &str, fields: &Fields, span: Span) -> Result<(String, Vec<(usiz
             .map(|(i, _)| i)
             .ok_or_else(|| Error::new(span, format!("no field `{arg}`")))?;
         let field = fields.iter().nth(index).unwrap();
-        let via_display = !spec.contains('?') && is_path(&field.ty);
+        let via_display = !style.contains('?') && is_path(&field.ty);
         let local = binding(fields, index);
         out.push('{');
         if via_display {
             out.push_str("__display_");
         }
         out.push_str(&local.to_string());
-        out.push_str(spec);
+        out.push_str(style);
         out.push('}');
         if !used.iter().any(|u| u.0 == index) {
             used.push((index, via_display));

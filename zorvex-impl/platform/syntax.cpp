@@ -23,6 +23,18 @@ Error error_over(const TokenStream& stream, std::string text) {
   return error_spanned(t.front().span, last.span, std::move(text));
 }
 
+TypePtr& TypePtr::operator=(TypePtr&& other) noexcept {
+  if (this != &other) {
+    delete p_;
+    p_ = other.p_;
+    other.p_ = nullptr;
+  }
+  return *this;
+}
+
+// Depth is capped by the parser (MAX_NESTING), so this recursion is bounded.
+TypePtr::~TypePtr() { delete p_; }
+
 namespace rules {
 
 Status check_depth(const ParseStream& input, int depth) {
@@ -31,7 +43,7 @@ Status check_depth(const ParseStream& input, int depth) {
 }
 
 TypePtr boxed(Type ty) {
-  return std::make_unique<Type>(std::move(ty));
+  return TypePtr(new Type(std::move(ty)));
 }
 
 const Token* next_punct(const ParseStream& input) {

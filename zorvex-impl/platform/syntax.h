@@ -6,9 +6,8 @@
 // valid Rust fails with a parse error rather than being misread.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "parse.h"
@@ -32,7 +31,28 @@ struct Lifetime {
 };
 
 struct Type;
-using TypePtr = std::unique_ptr<Type>;
+
+// Owns one boxed Type, as a unique pointer would. Releasing it is out of line,
+// so dropping a node does not expand the whole node's destructor in place.
+class TypePtr {
+ public:
+  TypePtr() = default;
+  explicit TypePtr(Type* type) : p_(type) {}
+  TypePtr(TypePtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+  TypePtr& operator=(TypePtr&& other) noexcept;
+  TypePtr(const TypePtr&) = delete;
+  TypePtr& operator=(const TypePtr&) = delete;
+  ~TypePtr();
+
+  Type* get() const { return p_; }
+  Type& operator*() const { return *p_; }
+  Type* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  friend bool operator==(const TypePtr& p, decltype(nullptr)) { return p.p_ == nullptr; }
+
+ private:
+  Type* p_ = nullptr;
+};
 
 struct GenericArgument {
   enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
@@ -90,15 +110,24 @@ struct TypeOther {
     Macro,
     Group
   };
-  Kind kind;
+  Kind kind = Kind::Infer;
 };
 
+// A type is one of three forms, told by `kind`; only that form's member is
+// meaningful, the others stay empty.
 struct Type {
+  enum class Kind : uint8_t { Path, Reference, Other };
+  Kind kind = Kind::Other;
   TokenRange range;
-  std::variant<TypePath, TypeReference, TypeOther> node;
+  TypePath path;            // Kind::Path
+  TypeReference reference;  // Kind::Reference
+  TypeOther other;          // Kind::Other
 
-  const TypePath* as_path() const { return std::get_if<TypePath>(&node); }
-  const TypeReference* as_reference() const { return std::get_if<TypeReference>(&node); }
+  const TypePath* as_path() const { return kind == Kind::Path ? &path : nullptr; }
+  const TypeReference* as_reference() const {
+    return kind == Kind::Reference ? &reference : nullptr;
+  }
+  const TypeOther* as_other() const { return kind == Kind::Other ? &other : nullptr; }
 };
 
 struct Attribute {

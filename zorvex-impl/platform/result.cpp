@@ -1,0 +1,30 @@
+// The out-of-line half of Result: building, copying and releasing the boxed
+// error, so that no Result<T> instantiation carries the code for an Error's
+// vector of messages.
+#include "result.h"
+
+#include <cstdlib>
+
+namespace zx {
+
+Error error_at(Span span, std::string text) {
+  Error error;
+  error.messages.push_back(ErrorMessage{span, span, std::move(text)});
+  return error;
+}
+
+Error error_spanned(Span start, Span end, std::string text) {
+  Error error;
+  error.messages.push_back(ErrorMessage{start, end, std::move(text)});
+  return error;
+}
+
+void assert_failed() { std::abort(); }
+
+Error* box_error(Error&& error) { return new Error(std::move(error)); }
+
+Error* copy_error(const Error* error) { return new Error(*error); }
+
+void drop_error(Error* error) { delete error; }
+
+}  // namespace zx

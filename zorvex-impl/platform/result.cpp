@@ -19,12 +19,28 @@ Error error_spanned(Span start, Span end, std::string text) {
   return error;
 }
 
-void assert_failed() { std::abort(); }
+Error error_at(Span span, const char* text) {
+  return error_at(span, std::string(text));
+}
 
-Error* box_error(Error&& error) { return new Error(std::move(error)); }
+Error error_spanned(Span start, Span end, const char* text) {
+  return error_spanned(start, end, std::string(text));
+}
 
-Error* copy_error(const Error* error) { return new Error(*error); }
+void assert_failed() noexcept {
+  std::abort();
+}
 
-void drop_error(Error* error) { delete error; }
+Error* box_error(Error&& error) {
+  return new Error(std::move(error));
+}
+
+Error* copy_error(const Error* error) {
+  return new Error(*error);
+}
+
+void drop_error(Error* error) noexcept {
+  delete error;
+}
 
 }  // namespace zx

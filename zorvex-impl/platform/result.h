@@ -27,14 +27,17 @@ struct Error {
 
 Error error_at(Span span, std::string text);
 Error error_spanned(Span start, Span end, std::string text);
+// For constant messages: the string is built here, not at every caller.
+Error error_at(Span span, const char* text);
+Error error_spanned(Span start, Span end, const char* text);
 
 // A broken internal invariant. It must never unwind into the compiler, so it
 // ends the process rather than throwing; the bridge is the only caller that
 // could see it and there it would be a bug in this engine, not in user code.
-[[noreturn]] void assert_failed();
-#define ZX_ASSERT(cond)                   \
-  do {                                    \
-    if (!(cond)) ::zx::assert_failed();   \
+[[noreturn]] void assert_failed() noexcept;
+#define ZX_ASSERT(cond)                 \
+  do {                                  \
+    if (!(cond)) ::zx::assert_failed(); \
   } while (0)
 
 struct Unit {};
@@ -42,7 +45,7 @@ struct Unit {};
 // The owned error of a failed Result; null for none.
 Error* box_error(Error&& error);
 Error* copy_error(const Error* error);
-void drop_error(Error* error);
+void drop_error(Error* error) noexcept;
 
 // An error on its way up through ZX_TRY: the box passes from one Result to
 // the next without being copied or reallocated.
@@ -53,9 +56,9 @@ struct Failure {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(State::Value) { new (&value_) T(std::move(value)); }
+  Result(T value) noexcept : state_(State::Value) { new (&value_) T(std::move(value)); }
   Result(Error error) : error_(box_error(std::move(error))), state_(State::Failed) {}
-  Result(Failure failure) : error_(failure.error), state_(State::Failed) {}
+  Result(Failure failure) noexcept : error_(failure.error), state_(State::Failed) {}
   Result(Result&& other) noexcept { take(std::move(other)); }
   Result(const Result& other) { copy(other); }
   Result& operator=(Result&& other) noexcept {
@@ -74,22 +77,24 @@ class [[nodiscard]] Result {
   }
   ~Result() { reset(); }
 
-  bool ok() const { return state_ == State::Value; }
-  explicit operator bool() const { return ok(); }
+  // Nothing below allocates or throws: marked so, a ZX_TRY needs no unwind
+  // path of its own around them.
+  bool ok() const noexcept { return state_ == State::Value; }
+  explicit operator bool() const noexcept { return ok(); }
 
-  const T& value() const& {
+  const T& value() const& noexcept {
     ZX_ASSERT(ok());
     return value_;
   }
-  T& value() & {
+  T& value() & noexcept {
     ZX_ASSERT(ok());
     return value_;
   }
-  T take_value() && {
+  T take_value() && noexcept {
     ZX_ASSERT(ok());
     return std::move(value_);
   }
-  const Error& error() const {
+  const Error& error() const noexcept {
     ZX_ASSERT(state_ == State::Failed);
     return *error_;
   }
@@ -97,10 +102,10 @@ class [[nodiscard]] Result {
     ZX_ASSERT(state_ == State::Failed);
     return std::move(*error_);
   }
-  // Hands the error on, leaving this Result empty; only ZX_TRY and ZX_CHECK
-  // call it, right before returning.
-  Failure pass_error() && {
-    ZX_ASSERT(state_ == State::Failed);
+  // Hands the error on, leaving this Result empty. Only ZX_TRY and ZX_CHECK
+  // call it, right after seeing !ok() on a Result of their own, so it cannot
+  // have been passed on before.
+  Failure pass_error() && noexcept {
     state_ = State::Passed;
     return Failure{error_};
   }
@@ -108,7 +113,7 @@ class [[nodiscard]] Result {
  private:
   enum class State : unsigned char { Value, Failed, Passed };
 
-  void reset() {
+  void reset() noexcept {
     if (state_ == State::Value) {
       value_.~T();
     } else if (state_ == State::Failed) {
@@ -116,7 +121,7 @@ class [[nodiscard]] Result {
     }
     state_ = State::Passed;
   }
-  void take(Result&& other) {
+  void take(Result&& other) noexcept {
     state_ = other.state_;
     if (state_ == State::Value) {
       new (&value_) T(std::move(other.value_));
@@ -142,7 +147,9 @@ class [[nodiscard]] Result {
 };
 
 using Status = Result<Unit>;
-inline Status success() { return Unit{}; }
+inline Status success() {
+  return Unit{};
+}
 
 }  // namespace zx
 
@@ -151,14 +158,14 @@ inline Status success() { return Unit{}; }
 
 // ZX_TRY(auto x, f()); declares x from the value or returns the error.
 #define ZX_TRY(lhs, expr) ZX_TRY_IMPL_(ZX_CONCAT(zx_try_, __LINE__), lhs, expr)
-#define ZX_TRY_IMPL_(tmp, lhs, expr)                     \
-  auto tmp = (expr);                                     \
-  if (!tmp.ok()) return std::move(tmp).pass_error();     \
+#define ZX_TRY_IMPL_(tmp, lhs, expr)                 \
+  auto tmp = (expr);                                 \
+  if (!tmp.ok()) return std::move(tmp).pass_error(); \
   lhs = std::move(tmp).take_value()
 
 // ZX_CHECK(f()); returns the error, if any.
-#define ZX_CHECK(expr)                                            \
-  do {                                                            \
-    auto zx_check_ = (expr);                                      \
+#define ZX_CHECK(expr)                                             \
+  do {                                                             \
+    auto zx_check_ = (expr);                                       \
     if (!zx_check_.ok()) return std::move(zx_check_).pass_error(); \
   } while (0)

@@ -14,6 +14,10 @@ Error error_over(const TokenRange& range, std::string text) {
   return error_over(tokens_of(range), std::move(text));
 }
 
+Error error_over(const TokenRange& range, const char* text) {
+  return error_over(tokens_of(range), std::string(text));
+}
+
 Error error_over(const TokenStream& stream, std::string text) {
   if (stream.empty()) {
     return error_spanned(Span::call_site(), Span::call_site(), std::move(text));
@@ -22,6 +26,11 @@ Error error_over(const TokenStream& stream, std::string text) {
   const Token& last = t.back().kind == Token::Kind::End ? t[t.size() - 1 - t.back().len] : t.back();
   return error_spanned(t.front().span, last.span, std::move(text));
 }
+
+Type::Type() = default;
+Type::Type(Type&&) noexcept = default;
+Type& Type::operator=(Type&&) noexcept = default;
+Type::~Type() = default;
 
 TypePtr& TypePtr::operator=(TypePtr&& other) noexcept {
   if (this != &other) {
@@ -33,7 +42,9 @@ TypePtr& TypePtr::operator=(TypePtr&& other) noexcept {
 }
 
 // Depth is capped by the parser (MAX_NESTING), so this recursion is bounded.
-TypePtr::~TypePtr() { delete p_; }
+TypePtr::~TypePtr() {
+  delete p_;
+}
 
 namespace rules {
 
@@ -46,12 +57,12 @@ TypePtr boxed(Type ty) {
   return TypePtr(new Type(std::move(ty)));
 }
 
-const Token* next_punct(const ParseStream& input) {
+const Token* next_punct(const ParseStream& input) noexcept {
   auto leaf = input.cursor().punct();
   return leaf ? leaf->token : nullptr;
 }
 
-const Token* next_ident(const ParseStream& input) {
+const Token* next_ident(const ParseStream& input) noexcept {
   auto leaf = input.cursor().ident();
   return leaf ? leaf->token : nullptr;
 }

@@ -23,6 +23,7 @@ TokenStream tokens_of(const TokenRange& range);
 // An error over a syntax element: from its first token tree to its last;
 // an empty element gives the call-site span twice.
 Error error_over(const TokenRange& range, std::string text);
+Error error_over(const TokenRange& range, const char* text);
 Error error_over(const TokenStream& stream, std::string text);
 
 struct Lifetime {
@@ -37,18 +38,18 @@ struct Type;
 class TypePtr {
  public:
   TypePtr() = default;
-  explicit TypePtr(Type* type) : p_(type) {}
+  explicit TypePtr(Type* type) noexcept : p_(type) {}
   TypePtr(TypePtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
   TypePtr& operator=(TypePtr&& other) noexcept;
   TypePtr(const TypePtr&) = delete;
   TypePtr& operator=(const TypePtr&) = delete;
   ~TypePtr();
 
-  Type* get() const { return p_; }
-  Type& operator*() const { return *p_; }
-  Type* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  friend bool operator==(const TypePtr& p, decltype(nullptr)) { return p.p_ == nullptr; }
+  Type* get() const noexcept { return p_; }
+  Type& operator*() const noexcept { return *p_; }
+  Type* operator->() const noexcept { return p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const TypePtr& p, decltype(nullptr)) noexcept { return p.p_ == nullptr; }
 
  private:
   Type* p_ = nullptr;
@@ -116,6 +117,13 @@ struct TypeOther {
 // A type is one of three forms, told by `kind`; only that form's member is
 // meaningful, the others stay empty.
 struct Type {
+  // Out of line: a type node is moved and dropped at every step of the
+  // parser, and its members' code would otherwise be expanded at each.
+  Type();
+  Type(Type&&) noexcept;
+  Type& operator=(Type&&) noexcept;
+  ~Type();
+
   enum class Kind : uint8_t { Path, Reference, Other };
   Kind kind = Kind::Other;
   TokenRange range;
@@ -123,11 +131,11 @@ struct Type {
   TypeReference reference;  // Kind::Reference
   TypeOther other;          // Kind::Other
 
-  const TypePath* as_path() const { return kind == Kind::Path ? &path : nullptr; }
-  const TypeReference* as_reference() const {
+  const TypePath* as_path() const noexcept { return kind == Kind::Path ? &path : nullptr; }
+  const TypeReference* as_reference() const noexcept {
     return kind == Kind::Reference ? &reference : nullptr;
   }
-  const TypeOther* as_other() const { return kind == Kind::Other ? &other : nullptr; }
+  const TypeOther* as_other() const noexcept { return kind == Kind::Other ? &other : nullptr; }
 };
 
 struct Attribute {
@@ -177,7 +185,7 @@ enum class FieldsKind : uint8_t { Named, Unnamed, Unit };
 
 struct Field {
   std::vector<Attribute> attrs;
-  TokenRange vis;  // empty when none is written
+  TokenRange vis;                // empty when none is written
   const Token* ident = nullptr;  // null for a tuple field
   Type ty;
   TokenRange range;

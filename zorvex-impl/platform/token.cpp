@@ -73,8 +73,15 @@ void TokenStream::close(size_t handle) {
   tokens.push_back(std::move(end));
 }
 
+// A plain copy loop: vector's range insert handles insertion in the middle
+// too, and is by far the largest instantiation a token stream would need.
+// Growth stays geometric, so appending piece by piece stays linear.
 void TokenStream::append(const Token* begin, const Token* end) {
-  tokens.insert(tokens.end(), begin, end);
+  const size_t need = tokens.size() + static_cast<size_t>(end - begin);
+  if (need > tokens.capacity()) {
+    tokens.reserve(need > 2 * tokens.capacity() ? need : 2 * tokens.capacity());
+  }
+  for (const Token* t = begin; t != end; ++t) tokens.push_back(*t);
 }
 
 void TokenStream::group(Delimiter delimiter, Span span, const TokenStream& contents) {

@@ -10,14 +10,38 @@
 namespace zx {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
+bool is_space(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+bool is_ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool is_ident_char(char c) {
+  return is_ident_start(c) || (c >= '0' && c <= '9');
+}
 bool is_punct(char c) {
   switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/':
-    case '%': case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':':
-    case '#': case '?': case '\'':
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '?':
+    case '\'':
       return true;
     default:
       return false;
@@ -66,8 +90,10 @@ void quote(TokenStream& out, Span span, std::string_view t, std::initializer_lis
       i = j;
     } else if (c == '(' || c == '[' || c == '{') {
       ZX_ASSERT(depth < MAX_OPEN);
-      open[depth++] = out.open(
-          c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace, span);
+      open[depth++] = out.open(c == '('   ? Delimiter::Parenthesis
+                               : c == '[' ? Delimiter::Bracket
+                                          : Delimiter::Brace,
+                               span);
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
       ZX_ASSERT(depth > 0);
@@ -75,8 +101,8 @@ void quote(TokenStream& out, Span span, std::string_view t, std::initializer_lis
       ++i;
     } else {
       ZX_ASSERT(is_punct(c));
-      bool joint = i + 1 < t.size() && (c == '\'' ? is_ident_start(t[i + 1])
-                                                   : is_punct(t[i + 1]) && t[i + 1] != '\'');
+      bool joint = i + 1 < t.size() &&
+                   (c == '\'' ? is_ident_start(t[i + 1]) : is_punct(t[i + 1]) && t[i + 1] != '\'');
       out.punct(c, joint ? Spacing::Joint : Spacing::Alone, span);
       ++i;
     }

@@ -27,6 +27,41 @@ Error error_over(const TokenStream& stream, std::string text) {
   return error_spanned(t.front().span, last.span, std::move(text));
 }
 
+Path::Path() = default;
+Path::Path(Path&&) noexcept = default;
+Path& Path::operator=(Path&&) noexcept = default;
+Path::~Path() = default;
+
+Attribute::Attribute() = default;
+Attribute::Attribute(Attribute&&) noexcept = default;
+Attribute& Attribute::operator=(Attribute&&) noexcept = default;
+Attribute::~Attribute() = default;
+
+GenericParam::GenericParam() = default;
+GenericParam::GenericParam(GenericParam&&) noexcept = default;
+GenericParam& GenericParam::operator=(GenericParam&&) noexcept = default;
+GenericParam::~GenericParam() = default;
+
+Generics::Generics() = default;
+Generics::Generics(Generics&&) noexcept = default;
+Generics& Generics::operator=(Generics&&) noexcept = default;
+Generics::~Generics() = default;
+
+Field::Field() = default;
+Field::Field(Field&&) noexcept = default;
+Field& Field::operator=(Field&&) noexcept = default;
+Field::~Field() = default;
+
+Variant::Variant() = default;
+Variant::Variant(Variant&&) noexcept = default;
+Variant& Variant::operator=(Variant&&) noexcept = default;
+Variant::~Variant() = default;
+
+DeriveInput::DeriveInput() = default;
+DeriveInput::DeriveInput(DeriveInput&&) noexcept = default;
+DeriveInput& DeriveInput::operator=(DeriveInput&&) noexcept = default;
+DeriveInput::~DeriveInput() = default;
+
 Type::Type() = default;
 Type::Type(Type&&) noexcept = default;
 Type& Type::operator=(Type&&) noexcept = default;

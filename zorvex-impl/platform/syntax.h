@@ -81,6 +81,15 @@ struct PathSegment {
 // covers the whole qualified path from its `<`. Type-style paths may take
 // `(...) -> T` arguments on any segment, expression-style ones only `::<...>`.
 struct Path {
+  // This and the other larger records (attributes, generics, fields,
+  // variants, the definition) move and drop out of line, in syntax.cpp: each
+  // passes through a Result at every step of the parser, and inline, every
+  // step would expand all of its members' code again.
+  Path();
+  Path(Path&&) noexcept;
+  Path& operator=(Path&&) noexcept;
+  ~Path();
+
   bool leading_colon = false;
   std::vector<PathSegment> segments;  // never empty once parsed
   TokenRange range;
@@ -117,8 +126,7 @@ struct TypeOther {
 // A type is one of three forms, told by `kind`; only that form's member is
 // meaningful, the others stay empty.
 struct Type {
-  // Out of line: a type node is moved and dropped at every step of the
-  // parser, and its members' code would otherwise be expanded at each.
+  // Out of line, as for Path.
   Type();
   Type(Type&&) noexcept;
   Type& operator=(Type&&) noexcept;
@@ -139,6 +147,11 @@ struct Type {
 };
 
 struct Attribute {
+  Attribute();
+  Attribute(Attribute&&) noexcept;
+  Attribute& operator=(Attribute&&) noexcept;
+  ~Attribute();
+
   enum class Style : uint8_t { Outer, Inner };
   enum class Meta : uint8_t { Path, List, NameValue };
   Style style = Style::Outer;
@@ -162,6 +175,11 @@ struct ExprPath {
 };
 
 struct GenericParam {
+  GenericParam();
+  GenericParam(GenericParam&&) noexcept;
+  GenericParam& operator=(GenericParam&&) noexcept;
+  ~GenericParam();
+
   enum class Kind : uint8_t { Lifetime, Type, Const };
   Kind kind = Kind::Type;
   std::vector<Attribute> attrs;
@@ -177,6 +195,11 @@ struct WhereClause {
 };
 
 struct Generics {
+  Generics();
+  Generics(Generics&&) noexcept;
+  Generics& operator=(Generics&&) noexcept;
+  ~Generics();
+
   std::vector<GenericParam> params;  // in declared order
   std::optional<WhereClause> where_clause;
 };
@@ -184,6 +207,11 @@ struct Generics {
 enum class FieldsKind : uint8_t { Named, Unnamed, Unit };
 
 struct Field {
+  Field();
+  Field(Field&&) noexcept;
+  Field& operator=(Field&&) noexcept;
+  ~Field();
+
   std::vector<Attribute> attrs;
   TokenRange vis;                // empty when none is written
   const Token* ident = nullptr;  // null for a tuple field
@@ -197,6 +225,11 @@ struct Fields {
 };
 
 struct Variant {
+  Variant();
+  Variant(Variant&&) noexcept;
+  Variant& operator=(Variant&&) noexcept;
+  ~Variant();
+
   std::vector<Attribute> attrs;
   const Token* ident = nullptr;
   Fields fields;
@@ -207,6 +240,11 @@ struct Variant {
 enum class DataKind : uint8_t { Struct, Enum, Union };
 
 struct DeriveInput {
+  DeriveInput();
+  DeriveInput(DeriveInput&&) noexcept;
+  DeriveInput& operator=(DeriveInput&&) noexcept;
+  ~DeriveInput();
+
   std::vector<Attribute> attrs;
   TokenRange vis;  // empty when none is written
   DataKind kind = DataKind::Struct;

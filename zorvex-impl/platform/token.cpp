@@ -17,7 +17,9 @@ Token ident_token(std::string_view text, Span span) {
   return t;
 }
 
-void TokenStream::ident(std::string_view text, Span span) { tokens.push_back(ident_token(text, span)); }
+void TokenStream::ident(std::string_view text, Span span) {
+  tokens.push_back(ident_token(text, span));
+}
 
 void TokenStream::punct(char ch, Spacing spacing, Span span) {
   Token t;

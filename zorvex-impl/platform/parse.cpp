@@ -249,6 +249,10 @@ Status expect_end(const ParseStream& input) {
   return success();
 }
 
+Lookahead::Lookahead(Lookahead&&) noexcept = default;
+Lookahead& Lookahead::operator=(Lookahead&&) noexcept = default;
+Lookahead::~Lookahead() = default;
+
 bool Lookahead::peek(bool matched, std::string_view name) {
   if (!matched) tried_.emplace_back(name);
   return matched;

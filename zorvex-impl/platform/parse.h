@@ -87,6 +87,11 @@ class Lookahead {
  public:
   // Keeps a copy of the position, so the error points where it was made.
   explicit Lookahead(const ParseStream& input) : input_(input) {}
+  // Out of line, so the many lookaheads of the grammar do not each expand
+  // the release of the names they collected.
+  Lookahead(Lookahead&&) noexcept;
+  Lookahead& operator=(Lookahead&&) noexcept;
+  ~Lookahead();
 
   // Each records its display name when it does not match.
   bool peek_keyword(std::string_view kw);   // "`kw`"

@@ -42,7 +42,7 @@ Error error_spanned(Span start, Span end, const char* text);
 
 struct Unit {};
 
-// The owned error of a failed Result; null for none.
+// The error a failed Result owns, boxed, copied and released out of line.
 Error* box_error(Error&& error);
 Error* copy_error(const Error* error);
 void drop_error(Error* error) noexcept;
@@ -130,13 +130,14 @@ class [[nodiscard]] Result {
       other.state_ = State::Passed;
     }
   }
+  // The state is set last: should a copy throw, this Result stays empty.
   void copy(const Result& other) {
-    state_ = other.state_;
-    if (state_ == State::Value) {
+    if (other.state_ == State::Value) {
       new (&value_) T(other.value_);
-    } else if (state_ == State::Failed) {
+    } else if (other.state_ == State::Failed) {
       error_ = copy_error(other.error_);
     }
+    state_ = other.state_;
   }
 
   union {

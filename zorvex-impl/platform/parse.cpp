@@ -87,9 +87,12 @@ bool is_lit_str(const Token& t) noexcept {
 
 }  // namespace
 
+// Every identifier the parser meets asks this, so most are turned away by
+// length (no reserved word is longer than 8) or by first letter.
 bool is_reserved_word(std::string_view text) noexcept {
+  if (text.empty() || text.size() > 8) return false;
   for (std::string_view word : RESERVED_WORDS) {
-    if (word == text) return true;
+    if (word[0] == text[0] && word == text) return true;
   }
   return false;
 }

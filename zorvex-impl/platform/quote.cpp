@@ -10,13 +10,14 @@
 namespace zx {
 namespace {
 
-bool is_space(char c) {
+// Inline, as the template loop's own steps: they run for every character.
+inline bool is_space(char c) {
   return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
-bool is_ident_start(char c) {
+inline bool is_ident_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
-bool is_ident_char(char c) {
+inline bool is_ident_char(char c) {
   return is_ident_start(c) || (c >= '0' && c <= '9');
 }
 bool is_punct(char c) {

@@ -257,7 +257,8 @@ TEST(ReservedWords, ExactlyTheKeywordsTheIdentifierRuleRejects) {
     rest = space == std::string_view::npos ? "" : rest.substr(space + 1);
   }
   EXPECT_EQ(count, 52);
-  for (const char* word : {"union", "r#type", "macro_rules", "default", "gen", "raw", "Type"}) {
+  for (const char* word :
+       {"union", "r#type", "macro_rules", "default", "gen", "raw", "Type", "", "continues", "s"}) {
     EXPECT_FALSE(is_reserved_word(word)) << word;
   }
 }

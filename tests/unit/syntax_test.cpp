@@ -93,7 +93,7 @@ std::string dump(const Type& ty) {
   }
   static constexpr const char* KINDS[] = {"ptr", "slice", "array", "tuple", "paren", "fn",
                                           "dyn", "impl",  "never", "infer", "macro", "group"};
-  return std::string(KINDS[static_cast<int>(std::get<TypeOther>(ty.node).kind)]) + "`" +
+  return std::string(KINDS[static_cast<int>(ty.as_other()->kind)]) + "`" +
          text(ty.range) + "`";
 }
 

@@ -37,19 +37,19 @@ TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   return buffer;
 }
 
-Cursor::Cursor(const Token* ptr, const Token* scope) : ptr_(ptr), scope_(scope) {
+Cursor::Cursor(const Token* ptr, const Token* scope) noexcept : ptr_(ptr), scope_(scope) {
   // Any End before the scope's own belongs to an invisible group that was
   // entered by a leaf lookup; leaving it is free.
   while (ptr_ != scope_ && ptr_->kind == Token::Kind::End) ++ptr_;
 }
 
-Cursor Cursor::begin(const TokenBuffer& buffer) {
+Cursor Cursor::begin(const TokenBuffer& buffer) noexcept {
   ZX_ASSERT(!buffer.entries.empty() && buffer.entries.back().kind == Token::Kind::End);
   const Token* first = buffer.entries.data();
   return Cursor(first, first + buffer.entries.size() - 1);
 }
 
-Cursor Cursor::inside(const Token* group) {
+Cursor Cursor::inside(const Token* group) noexcept {
   ZX_ASSERT(group != nullptr && group->kind == Token::Kind::Group);
   return Cursor(group + 1, group + group->len);
 }
@@ -58,7 +58,7 @@ Cursor Cursor::inside(const Token* group) {
 // entries and End entries, so one jump lands where the recorded offset
 // points, or at the scope's End if that comes first. (An entry without an
 // offset, not from make_buffer, is entered one group at a time.)
-Cursor Cursor::ignore_none() const {
+Cursor Cursor::ignore_none() const noexcept {
   Cursor c = *this;
   while (c.ptr_ != c.scope_ && c.ptr_->kind == Token::Kind::Group &&
          c.ptr_->delimiter == Delimiter::None) {
@@ -68,31 +68,31 @@ Cursor Cursor::ignore_none() const {
   return c;
 }
 
-Cursor Cursor::bump() const {
+Cursor Cursor::bump() const noexcept {
   ZX_ASSERT(ptr_ != scope_);
   const size_t width = ptr_->kind == Token::Kind::Group ? ptr_->len + 1 : 1;
   return Cursor(ptr_ + width, scope_);
 }
 
-std::optional<Cursor::Leaf> Cursor::ident() const {
+std::optional<Cursor::Leaf> Cursor::ident() const noexcept {
   Cursor c = ignore_none();
   if (c.eof() || c.ptr_->kind != Token::Kind::Ident) return std::nullopt;
   return Leaf{c.ptr_, c.bump()};
 }
 
-std::optional<Cursor::Leaf> Cursor::punct() const {
+std::optional<Cursor::Leaf> Cursor::punct() const noexcept {
   Cursor c = ignore_none();
   if (c.eof() || c.ptr_->kind != Token::Kind::Punct || c.ptr_->ch == '\'') return std::nullopt;
   return Leaf{c.ptr_, c.bump()};
 }
 
-std::optional<Cursor::Leaf> Cursor::literal() const {
+std::optional<Cursor::Leaf> Cursor::literal() const noexcept {
   Cursor c = ignore_none();
   if (c.eof() || c.ptr_->kind != Token::Kind::Literal) return std::nullopt;
   return Leaf{c.ptr_, c.bump()};
 }
 
-std::optional<Cursor::Lifetime> Cursor::lifetime() const {
+std::optional<Cursor::Lifetime> Cursor::lifetime() const noexcept {
   Cursor c = ignore_none();
   if (c.eof() || c.ptr_->kind != Token::Kind::Punct || c.ptr_->ch != '\'' ||
       c.ptr_->spacing != Spacing::Joint) {
@@ -103,7 +103,7 @@ std::optional<Cursor::Lifetime> Cursor::lifetime() const {
   return Lifetime{c.ptr_, name->token, name->next};
 }
 
-std::optional<Cursor::Group> Cursor::group(Delimiter delimiter) const {
+std::optional<Cursor::Group> Cursor::group(Delimiter delimiter) const noexcept {
   // Asking for an invisible group must find it, not step into it.
   Cursor c = delimiter == Delimiter::None ? *this : ignore_none();
   if (c.eof() || c.ptr_->kind != Token::Kind::Group || c.ptr_->delimiter != delimiter) {
@@ -112,17 +112,17 @@ std::optional<Cursor::Group> Cursor::group(Delimiter delimiter) const {
   return Group{c.ptr_, inside(c.ptr_), c.bump()};
 }
 
-std::optional<Cursor::Group> Cursor::any_group() const {
+std::optional<Cursor::Group> Cursor::any_group() const noexcept {
   if (eof() || ptr_->kind != Token::Kind::Group) return std::nullopt;
   return Group{ptr_, inside(ptr_), bump()};
 }
 
-std::optional<Cursor::Leaf> Cursor::token_tree() const {
+std::optional<Cursor::Leaf> Cursor::token_tree() const noexcept {
   if (eof()) return std::nullopt;
   return Leaf{ptr_, bump()};
 }
 
-std::optional<Cursor> Cursor::skip() const {
+std::optional<Cursor> Cursor::skip() const noexcept {
   Cursor c = ignore_none();
   if (c.eof()) return std::nullopt;
   const Token* p = c.ptr_;
@@ -136,12 +136,12 @@ std::optional<Cursor> Cursor::skip() const {
   return Cursor(p + width, c.scope_);
 }
 
-Span Cursor::span() const {
+Span Cursor::span() const noexcept {
   if (eof()) return scope_->close;
   return ptr_->span;
 }
 
-std::optional<Span> Cursor::prev_span() const {
+std::optional<Span> Cursor::prev_span() const noexcept {
   // Offsets count from the scope's Group entry (offset 0), which for the
   // buffer's sentinel lies just before the first entry: comparing offsets
   // never forms a pointer outside the buffer.

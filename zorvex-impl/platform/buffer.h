@@ -22,51 +22,51 @@ TokenBuffer make_buffer(TokenStream stream, Span end_span = Span::call_site());
 class Cursor {
  public:
   Cursor() = default;
-  static Cursor begin(const TokenBuffer& buffer);
+  static Cursor begin(const TokenBuffer& buffer) noexcept;
   // A cursor at the first entry inside the group at `group`, confined to it.
-  static Cursor inside(const Token* group);
+  static Cursor inside(const Token* group) noexcept;
 
-  bool eof() const { return ptr_ == scope_; }
-  const Token* ptr() const { return ptr_; }
-  const Token* scope() const { return scope_; }
-  const Token& entry() const { return *ptr_; }
+  bool eof() const noexcept { return ptr_ == scope_; }
+  const Token* ptr() const noexcept { return ptr_; }
+  const Token* scope() const noexcept { return scope_; }
+  const Token& entry() const noexcept { return *ptr_; }
 
   struct Leaf;
   struct Lifetime;
   struct Group;
 
-  std::optional<Leaf> ident() const;
+  std::optional<Leaf> ident() const noexcept;
   // Any punctuation character but `'`, which only ever starts a lifetime.
-  std::optional<Leaf> punct() const;
-  std::optional<Leaf> literal() const;
-  std::optional<Lifetime> lifetime() const;
+  std::optional<Leaf> punct() const noexcept;
+  std::optional<Leaf> literal() const noexcept;
+  std::optional<Lifetime> lifetime() const noexcept;
   // A group with the given delimiter; None-delimited groups are only found
   // by asking for Delimiter::None.
-  std::optional<Group> group(Delimiter delimiter) const;
+  std::optional<Group> group(Delimiter delimiter) const noexcept;
   // The group right here, whatever its delimiter (None included), without
   // stepping into invisible groups.
-  std::optional<Group> any_group() const;
+  std::optional<Group> any_group() const noexcept;
   // The whole token tree here (a group counts as one), without stepping into
   // invisible groups.
-  std::optional<Leaf> token_tree() const;
+  std::optional<Leaf> token_tree() const noexcept;
   // The position one token tree on, as a lookahead counts: invisible groups
   // are stepped into first and a lifetime counts as one tree. None at the end.
-  std::optional<Cursor> skip() const;
+  std::optional<Cursor> skip() const noexcept;
 
   // The span of the token here (for a group, its whole span); at the end, the
   // close span on the scope's End entry: the enclosing closing delimiter.
-  Span span() const;
+  Span span() const noexcept;
   // The span of the token tree before this position in the same group, if any.
-  std::optional<Span> prev_span() const;
+  std::optional<Span> prev_span() const noexcept;
 
-  friend bool operator==(const Cursor& a, const Cursor& b) { return a.ptr_ == b.ptr_; }
+  friend bool operator==(const Cursor& a, const Cursor& b) noexcept { return a.ptr_ == b.ptr_; }
   // Cursors into one buffer are ordered by position.
-  friend bool operator<(const Cursor& a, const Cursor& b) { return a.ptr_ < b.ptr_; }
+  friend bool operator<(const Cursor& a, const Cursor& b) noexcept { return a.ptr_ < b.ptr_; }
 
  private:
-  Cursor(const Token* ptr, const Token* scope);
-  Cursor ignore_none() const;
-  Cursor bump() const;
+  Cursor(const Token* ptr, const Token* scope) noexcept;
+  Cursor ignore_none() const noexcept;
+  Cursor bump() const noexcept;
 
   const Token* ptr_ = nullptr;
   const Token* scope_ = nullptr;

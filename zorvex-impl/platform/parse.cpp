@@ -34,7 +34,7 @@ std::string backquoted(std::string_view text) {
   return "`" + std::string(text) + "`";
 }
 
-std::string_view group_name(Delimiter delimiter) {
+std::string_view group_name(Delimiter delimiter) noexcept {
   switch (delimiter) {
     case Delimiter::Parenthesis:
       return "parentheses";
@@ -48,12 +48,12 @@ std::string_view group_name(Delimiter delimiter) {
   return "group";
 }
 
-bool is_numeric(const Token& literal) {
+bool is_numeric(const Token& literal) noexcept {
   return !literal.text.empty() && literal.text[0] >= '0' && literal.text[0] <= '9';
 }
 
 // Where a literal as the grammar reads it ends, if one starts here.
-std::optional<Cursor> lit_end(Cursor cursor) {
+std::optional<Cursor> lit_end(Cursor cursor) noexcept {
   if (auto leaf = cursor.literal()) return leaf->next;
   if (auto leaf = cursor.ident()) {
     if (leaf->token->text == "true" || leaf->token->text == "false") return leaf->next;
@@ -68,7 +68,7 @@ std::optional<Cursor> lit_end(Cursor cursor) {
 
 // Where the punctuation sequence ends, if it is here with every character
 // but the last joint.
-std::optional<Cursor> punct_end(Cursor cursor, std::string_view chars) {
+std::optional<Cursor> punct_end(Cursor cursor, std::string_view chars) noexcept {
   if (chars.empty()) return std::nullopt;
   for (size_t i = 0; i < chars.size(); ++i) {
     auto leaf = cursor.punct();
@@ -79,7 +79,7 @@ std::optional<Cursor> punct_end(Cursor cursor, std::string_view chars) {
   return cursor;
 }
 
-bool is_lit_str(const Token& t) {
+bool is_lit_str(const Token& t) noexcept {
   if (t.kind != Token::Kind::Literal || t.text.empty()) return false;
   if (t.text[0] == '"') return true;
   return t.text.size() > 1 && t.text[0] == 'r' && (t.text[1] == '"' || t.text[1] == '#');
@@ -87,14 +87,17 @@ bool is_lit_str(const Token& t) {
 
 }  // namespace
 
-bool is_reserved_word(std::string_view text) {
+// Every identifier the parser meets asks this, so most are turned away by
+// length (no reserved word is longer than 8) or by first letter.
+bool is_reserved_word(std::string_view text) noexcept {
+  if (text.empty() || text.size() > 8) return false;
   for (std::string_view word : RESERVED_WORDS) {
-    if (word == text) return true;
+    if (word[0] == text[0] && word == text) return true;
   }
   return false;
 }
 
-ParseStream ParseStream::ahead(size_t n) const {
+ParseStream ParseStream::ahead(size_t n) const noexcept {
   Cursor c = cur_;
   for (size_t i = 0; i < n; ++i) {
     auto next = c.skip();
@@ -108,46 +111,46 @@ Error ParseStream::error(std::string_view text) const {
   return error_here(cur_, text);
 }
 
-bool ParseStream::peek_ident() const {
+bool ParseStream::peek_ident() const noexcept {
   auto leaf = cur_.ident();
   return leaf && !is_reserved_word(leaf->token->text);
 }
 
-bool ParseStream::peek_any_ident() const {
+bool ParseStream::peek_any_ident() const noexcept {
   return cur_.ident().has_value();
 }
 
-bool ParseStream::peek_keyword(std::string_view kw) const {
+bool ParseStream::peek_keyword(std::string_view kw) const noexcept {
   auto leaf = cur_.ident();
   return leaf && leaf->token->text == kw;
 }
 
-bool ParseStream::peek_punct(std::string_view chars) const {
+bool ParseStream::peek_punct(std::string_view chars) const noexcept {
   return punct_end(cur_, chars).has_value();
 }
 
-bool ParseStream::peek_lifetime() const {
+bool ParseStream::peek_lifetime() const noexcept {
   return cur_.lifetime().has_value();
 }
 
-bool ParseStream::peek_literal() const {
+bool ParseStream::peek_literal() const noexcept {
   return cur_.literal().has_value();
 }
 
-bool ParseStream::peek_lit_str() const {
+bool ParseStream::peek_lit_str() const noexcept {
   auto leaf = cur_.literal();
   return leaf && is_lit_str(*leaf->token);
 }
 
-bool ParseStream::peek_lit() const {
+bool ParseStream::peek_lit() const noexcept {
   return lit_end(cur_).has_value();
 }
 
-bool ParseStream::peek_group(Delimiter delimiter) const {
+bool ParseStream::peek_group(Delimiter delimiter) const noexcept {
   return cur_.group(delimiter).has_value();
 }
 
-bool ParseStream::peek_any_group() const {
+bool ParseStream::peek_any_group() const noexcept {
   return peek_group(Delimiter::Parenthesis) || peek_group(Delimiter::Brace) ||
          peek_group(Delimiter::Bracket);
 }
@@ -249,17 +252,26 @@ Status expect_end(const ParseStream& input) {
   return success();
 }
 
+Lookahead::Lookahead(Lookahead&&) noexcept = default;
+Lookahead& Lookahead::operator=(Lookahead&&) noexcept = default;
+Lookahead::~Lookahead() = default;
+
 bool Lookahead::peek(bool matched, std::string_view name) {
   if (!matched) tried_.emplace_back(name);
   return matched;
 }
 
+// The display names are only built for what did not match.
 bool Lookahead::peek_keyword(std::string_view kw) {
-  return peek(input_.peek_keyword(kw), backquoted(kw));
+  if (input_.peek_keyword(kw)) return true;
+  tried_.push_back(backquoted(kw));
+  return false;
 }
 
 bool Lookahead::peek_punct(std::string_view chars) {
-  return peek(input_.peek_punct(chars), backquoted(chars));
+  if (input_.peek_punct(chars)) return true;
+  tried_.push_back(backquoted(chars));
+  return false;
 }
 
 bool Lookahead::peek_ident() {

@@ -16,39 +16,39 @@
 namespace zx {
 
 // The words the identifier rule rejects (52 of them, `_` included).
-bool is_reserved_word(std::string_view text);
+bool is_reserved_word(std::string_view text) noexcept;
 
 class ParseStream {
  public:
-  explicit ParseStream(Cursor cursor) : cur_(cursor) {}
+  explicit ParseStream(Cursor cursor) noexcept : cur_(cursor) {}
 
-  Cursor cursor() const { return cur_; }
-  void advance_to(const ParseStream& fork) { cur_ = fork.cur_; }
-  void set_cursor(Cursor c) { cur_ = c; }
-  bool is_empty() const { return cur_.eof(); }
+  Cursor cursor() const noexcept { return cur_; }
+  void advance_to(const ParseStream& fork) noexcept { cur_ = fork.cur_; }
+  void set_cursor(Cursor c) noexcept { cur_ = c; }
+  bool is_empty() const noexcept { return cur_.eof(); }
   // The stream n token trees on, for peeking further ahead (peek2 is
   // ahead(1).peek_...); counted as Cursor::skip counts. At the end it stays.
-  ParseStream ahead(size_t n) const;
+  ParseStream ahead(size_t n) const noexcept;
 
   // Span of the next token, or of the enclosing closing delimiter at the end.
-  Span span() const { return cur_.span(); }
+  Span span() const noexcept { return cur_.span(); }
   // An error at the next token ("unexpected end of input, " + text at the end).
   Error error(std::string_view text) const;
 
   // Peeks look at the next token (peek2/peek3: one or two further on).
-  bool peek_ident() const;                       // an identifier that is not reserved
-  bool peek_any_ident() const;                   // any identifier, keywords included
-  bool peek_keyword(std::string_view kw) const;  // an identifier with exactly this text
+  bool peek_ident() const noexcept;                       // an identifier that is not reserved
+  bool peek_any_ident() const noexcept;                   // any identifier, keywords included
+  bool peek_keyword(std::string_view kw) const noexcept;  // an identifier with exactly this text
   // Punctuation characters in order, every one but the last joint.
-  bool peek_punct(std::string_view chars) const;
-  bool peek_lifetime() const;
-  bool peek_literal() const;
-  bool peek_lit_str() const;
+  bool peek_punct(std::string_view chars) const noexcept;
+  bool peek_lifetime() const noexcept;
+  bool peek_literal() const noexcept;
+  bool peek_lit_str() const noexcept;
   // A literal as the grammar reads one: a literal token, `true` or `false`,
   // or `-` before a numeric literal.
-  bool peek_lit() const;
-  bool peek_group(Delimiter delimiter) const;
-  bool peek_any_group() const;  // parenthesis, brace or bracket (not None)
+  bool peek_lit() const noexcept;
+  bool peek_group(Delimiter delimiter) const noexcept;
+  bool peek_any_group() const noexcept;  // parenthesis, brace or bracket (not None)
 
   // Consumes one identifier that is not a reserved word ("expected identifier";
   // for a keyword "expected identifier, found keyword `kw`").
@@ -75,7 +75,9 @@ class ParseStream {
 };
 
 // ParseStream over the inside of a group.
-inline ParseStream parse_inside(const Cursor::Group& g) { return ParseStream(g.inside); }
+inline ParseStream parse_inside(const Cursor::Group& g) noexcept {
+  return ParseStream(g.inside);
+}
 
 // Fails with "unexpected token" at the first token left over, if any; empty
 // invisible groups left over do not count.
@@ -85,9 +87,14 @@ class Lookahead {
  public:
   // Keeps a copy of the position, so the error points where it was made.
   explicit Lookahead(const ParseStream& input) : input_(input) {}
+  // Out of line, so the many lookaheads of the grammar do not each expand
+  // the release of the names they collected.
+  Lookahead(Lookahead&&) noexcept;
+  Lookahead& operator=(Lookahead&&) noexcept;
+  ~Lookahead();
 
   // Each records its display name when it does not match.
-  bool peek_keyword(std::string_view kw);  // "`kw`"
+  bool peek_keyword(std::string_view kw);   // "`kw`"
   bool peek_punct(std::string_view chars);  // "`chars`"
   bool peek_ident();                        // "identifier"
   bool peek_lifetime();                     // "lifetime"

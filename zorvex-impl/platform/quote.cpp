@@ -1,24 +1,48 @@
 // Reads a template in one left-to-right pass. Spacing follows the compiler's
 // rule for punctuation: a character is joint when the next character is
 // punctuation too (a lifetime's apostrophe is joint to its name, and nothing
-// is joint to an apostrophe). Group nesting uses an explicit stack.
+// is joint to an apostrophe). Group nesting uses an explicit stack, of fixed
+// size since templates are this engine's own text and nest only a few deep.
 #include "quote.h"
-
-#include <vector>
 
 #include "result.h"
 
 namespace zx {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
+// Inline, as the template loop's own steps: they run for every character.
+inline bool is_space(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+inline bool is_ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+inline bool is_ident_char(char c) {
+  return is_ident_start(c) || (c >= '0' && c <= '9');
+}
 bool is_punct(char c) {
   switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/':
-    case '%': case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':':
-    case '#': case '?': case '\'':
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '?':
+    case '\'':
       return true;
     default:
       return false;
@@ -34,7 +58,9 @@ const Hole* find_hole(std::initializer_list<Hole> holes, std::string_view name) 
 }  // namespace
 
 void quote(TokenStream& out, Span span, std::string_view t, std::initializer_list<Hole> holes) {
-  std::vector<size_t> open;
+  constexpr size_t MAX_OPEN = 32;
+  size_t open[MAX_OPEN];
+  size_t depth = 0;
   size_t i = 0;
   while (i < t.size()) {
     char c = t[i];
@@ -64,23 +90,25 @@ void quote(TokenStream& out, Span span, std::string_view t, std::initializer_lis
       out.literal(t.substr(i, j - i), span);
       i = j;
     } else if (c == '(' || c == '[' || c == '{') {
-      open.push_back(out.open(c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace,
-                              span));
+      ZX_ASSERT(depth < MAX_OPEN);
+      open[depth++] = out.open(c == '('   ? Delimiter::Parenthesis
+                               : c == '[' ? Delimiter::Bracket
+                                          : Delimiter::Brace,
+                               span);
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
-      ZX_ASSERT(!open.empty());
-      out.close(open.back());
-      open.pop_back();
+      ZX_ASSERT(depth > 0);
+      out.close(open[--depth]);
       ++i;
     } else {
       ZX_ASSERT(is_punct(c));
-      bool joint = i + 1 < t.size() && (c == '\'' ? is_ident_start(t[i + 1])
-                                                   : is_punct(t[i + 1]) && t[i + 1] != '\'');
+      bool joint = i + 1 < t.size() &&
+                   (c == '\'' ? is_ident_start(t[i + 1]) : is_punct(t[i + 1]) && t[i + 1] != '\'');
       out.punct(c, joint ? Spacing::Joint : Spacing::Alone, span);
       ++i;
     }
   }
-  ZX_ASSERT(open.empty());
+  ZX_ASSERT(depth == 0);
 }
 
 TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Hole> holes) {

@@ -17,14 +17,14 @@ struct Span {
   uint32_t b = 0;
   uint32_t c = 0;
 
-  static constexpr Span call_site() { return Span{}; }
-  static constexpr Span base(uint32_t id) { return Span{Kind::Base, id, 0, 0}; }
+  static constexpr Span call_site() noexcept { return Span{}; }
+  static constexpr Span base(uint32_t id) noexcept { return Span{Kind::Base, id, 0, 0}; }
 
-  constexpr bool is_call_site() const { return kind == Kind::Base && a == 0; }
+  constexpr bool is_call_site() const noexcept { return kind == Kind::Base && a == 0; }
   // The base id of the place this span points at (for a join, its start).
-  constexpr uint32_t location() const { return a; }
+  constexpr uint32_t location() const noexcept { return a; }
   // The base id whose hygiene this span resolves with.
-  constexpr uint32_t resolution() const {
+  constexpr uint32_t resolution() const noexcept {
     switch (kind) {
       case Kind::Base:
         return a;
@@ -40,13 +40,13 @@ struct Span {
 };
 
 // A span located at `located` but resolved at `resolved`.
-constexpr Span located_at(Span located, Span resolved) {
+constexpr Span located_at(Span located, Span resolved) noexcept {
   uint32_t where = located.kind == Span::Kind::Join ? located.c : located.a;
   return Span{Span::Kind::LocatedAt, where, resolved.resolution(), 0};
 }
 
 // The span from `first` to `last`, or `fallback` where joining is unavailable.
-constexpr Span join(Span first, Span last, Span fallback) {
+constexpr Span join(Span first, Span last, Span fallback) noexcept {
   uint32_t fb = fallback.kind == Span::Kind::Join ? fallback.c : fallback.a;
   return Span{Span::Kind::Join, first.location(), last.kind == Span::Kind::Join ? last.b : last.a,
               fb};

@@ -14,6 +14,10 @@ Error error_over(const TokenRange& range, std::string text) {
   return error_over(tokens_of(range), std::move(text));
 }
 
+Error error_over(const TokenRange& range, const char* text) {
+  return error_over(tokens_of(range), std::string(text));
+}
+
 Error error_over(const TokenStream& stream, std::string text) {
   if (stream.empty()) {
     return error_spanned(Span::call_site(), Span::call_site(), std::move(text));
@@ -21,6 +25,60 @@ Error error_over(const TokenStream& stream, std::string text) {
   const std::vector<Token>& t = stream.tokens;
   const Token& last = t.back().kind == Token::Kind::End ? t[t.size() - 1 - t.back().len] : t.back();
   return error_spanned(t.front().span, last.span, std::move(text));
+}
+
+Path::Path() = default;
+Path::Path(Path&&) noexcept = default;
+Path& Path::operator=(Path&&) noexcept = default;
+Path::~Path() = default;
+
+Attribute::Attribute() = default;
+Attribute::Attribute(Attribute&&) noexcept = default;
+Attribute& Attribute::operator=(Attribute&&) noexcept = default;
+Attribute::~Attribute() = default;
+
+GenericParam::GenericParam() = default;
+GenericParam::GenericParam(GenericParam&&) noexcept = default;
+GenericParam& GenericParam::operator=(GenericParam&&) noexcept = default;
+GenericParam::~GenericParam() = default;
+
+Generics::Generics() = default;
+Generics::Generics(Generics&&) noexcept = default;
+Generics& Generics::operator=(Generics&&) noexcept = default;
+Generics::~Generics() = default;
+
+Field::Field() = default;
+Field::Field(Field&&) noexcept = default;
+Field& Field::operator=(Field&&) noexcept = default;
+Field::~Field() = default;
+
+Variant::Variant() = default;
+Variant::Variant(Variant&&) noexcept = default;
+Variant& Variant::operator=(Variant&&) noexcept = default;
+Variant::~Variant() = default;
+
+DeriveInput::DeriveInput() = default;
+DeriveInput::DeriveInput(DeriveInput&&) noexcept = default;
+DeriveInput& DeriveInput::operator=(DeriveInput&&) noexcept = default;
+DeriveInput::~DeriveInput() = default;
+
+Type::Type() = default;
+Type::Type(Type&&) noexcept = default;
+Type& Type::operator=(Type&&) noexcept = default;
+Type::~Type() = default;
+
+TypePtr& TypePtr::operator=(TypePtr&& other) noexcept {
+  if (this != &other) {
+    delete p_;
+    p_ = other.p_;
+    other.p_ = nullptr;
+  }
+  return *this;
+}
+
+// Depth is capped by the parser (MAX_NESTING), so this recursion is bounded.
+TypePtr::~TypePtr() {
+  delete p_;
 }
 
 namespace rules {
@@ -31,15 +89,15 @@ Status check_depth(const ParseStream& input, int depth) {
 }
 
 TypePtr boxed(Type ty) {
-  return std::make_unique<Type>(std::move(ty));
+  return TypePtr(new Type(std::move(ty)));
 }
 
-const Token* next_punct(const ParseStream& input) {
+const Token* next_punct(const ParseStream& input) noexcept {
   auto leaf = input.cursor().punct();
   return leaf ? leaf->token : nullptr;
 }
 
-const Token* next_ident(const ParseStream& input) {
+const Token* next_ident(const ParseStream& input) noexcept {
   auto leaf = input.cursor().ident();
   return leaf ? leaf->token : nullptr;
 }

@@ -6,9 +6,8 @@
 // valid Rust fails with a parse error rather than being misread.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "parse.h"
@@ -24,6 +23,7 @@ TokenStream tokens_of(const TokenRange& range);
 // An error over a syntax element: from its first token tree to its last;
 // an empty element gives the call-site span twice.
 Error error_over(const TokenRange& range, std::string text);
+Error error_over(const TokenRange& range, const char* text);
 Error error_over(const TokenStream& stream, std::string text);
 
 struct Lifetime {
@@ -32,7 +32,28 @@ struct Lifetime {
 };
 
 struct Type;
-using TypePtr = std::unique_ptr<Type>;
+
+// Owns one boxed Type, as a unique pointer would. Releasing it is out of line,
+// so dropping a node does not expand the whole node's destructor in place.
+class TypePtr {
+ public:
+  TypePtr() = default;
+  explicit TypePtr(Type* type) noexcept : p_(type) {}
+  TypePtr(TypePtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+  TypePtr& operator=(TypePtr&& other) noexcept;
+  TypePtr(const TypePtr&) = delete;
+  TypePtr& operator=(const TypePtr&) = delete;
+  ~TypePtr();
+
+  Type* get() const noexcept { return p_; }
+  Type& operator*() const noexcept { return *p_; }
+  Type* operator->() const noexcept { return p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const TypePtr& p, decltype(nullptr)) noexcept { return p.p_ == nullptr; }
+
+ private:
+  Type* p_ = nullptr;
+};
 
 struct GenericArgument {
   enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
@@ -60,6 +81,15 @@ struct PathSegment {
 // covers the whole qualified path from its `<`. Type-style paths may take
 // `(...) -> T` arguments on any segment, expression-style ones only `::<...>`.
 struct Path {
+  // This and the other larger records (attributes, generics, fields,
+  // variants, the definition) move and drop out of line, in syntax.cpp: each
+  // passes through a Result at every step of the parser, and inline, every
+  // step would expand all of its members' code again.
+  Path();
+  Path(Path&&) noexcept;
+  Path& operator=(Path&&) noexcept;
+  ~Path();
+
   bool leading_colon = false;
   std::vector<PathSegment> segments;  // never empty once parsed
   TokenRange range;
@@ -90,18 +120,38 @@ struct TypeOther {
     Macro,
     Group
   };
-  Kind kind;
+  Kind kind = Kind::Infer;
 };
 
+// A type is one of three forms, told by `kind`; only that form's member is
+// meaningful, the others stay empty.
 struct Type {
-  TokenRange range;
-  std::variant<TypePath, TypeReference, TypeOther> node;
+  // Out of line, as for Path.
+  Type();
+  Type(Type&&) noexcept;
+  Type& operator=(Type&&) noexcept;
+  ~Type();
 
-  const TypePath* as_path() const { return std::get_if<TypePath>(&node); }
-  const TypeReference* as_reference() const { return std::get_if<TypeReference>(&node); }
+  enum class Kind : uint8_t { Path, Reference, Other };
+  Kind kind = Kind::Other;
+  TokenRange range;
+  TypePath path;            // Kind::Path
+  TypeReference reference;  // Kind::Reference
+  TypeOther other;          // Kind::Other
+
+  const TypePath* as_path() const noexcept { return kind == Kind::Path ? &path : nullptr; }
+  const TypeReference* as_reference() const noexcept {
+    return kind == Kind::Reference ? &reference : nullptr;
+  }
+  const TypeOther* as_other() const noexcept { return kind == Kind::Other ? &other : nullptr; }
 };
 
 struct Attribute {
+  Attribute();
+  Attribute(Attribute&&) noexcept;
+  Attribute& operator=(Attribute&&) noexcept;
+  ~Attribute();
+
   enum class Style : uint8_t { Outer, Inner };
   enum class Meta : uint8_t { Path, List, NameValue };
   Style style = Style::Outer;
@@ -125,6 +175,11 @@ struct ExprPath {
 };
 
 struct GenericParam {
+  GenericParam();
+  GenericParam(GenericParam&&) noexcept;
+  GenericParam& operator=(GenericParam&&) noexcept;
+  ~GenericParam();
+
   enum class Kind : uint8_t { Lifetime, Type, Const };
   Kind kind = Kind::Type;
   std::vector<Attribute> attrs;
@@ -140,6 +195,11 @@ struct WhereClause {
 };
 
 struct Generics {
+  Generics();
+  Generics(Generics&&) noexcept;
+  Generics& operator=(Generics&&) noexcept;
+  ~Generics();
+
   std::vector<GenericParam> params;  // in declared order
   std::optional<WhereClause> where_clause;
 };
@@ -147,8 +207,13 @@ struct Generics {
 enum class FieldsKind : uint8_t { Named, Unnamed, Unit };
 
 struct Field {
+  Field();
+  Field(Field&&) noexcept;
+  Field& operator=(Field&&) noexcept;
+  ~Field();
+
   std::vector<Attribute> attrs;
-  TokenRange vis;  // empty when none is written
+  TokenRange vis;                // empty when none is written
   const Token* ident = nullptr;  // null for a tuple field
   Type ty;
   TokenRange range;
@@ -160,6 +225,11 @@ struct Fields {
 };
 
 struct Variant {
+  Variant();
+  Variant(Variant&&) noexcept;
+  Variant& operator=(Variant&&) noexcept;
+  ~Variant();
+
   std::vector<Attribute> attrs;
   const Token* ident = nullptr;
   Fields fields;
@@ -170,6 +240,11 @@ struct Variant {
 enum class DataKind : uint8_t { Struct, Enum, Union };
 
 struct DeriveInput {
+  DeriveInput();
+  DeriveInput(DeriveInput&&) noexcept;
+  DeriveInput& operator=(DeriveInput&&) noexcept;
+  ~DeriveInput();
+
   std::vector<Attribute> attrs;
   TokenRange vis;  // empty when none is written
   DataKind kind = DataKind::Struct;

@@ -14,13 +14,13 @@ namespace zx::rules {
 // "nesting too deep" at the next token once `depth` passes MAX_NESTING.
 Status check_depth(const ParseStream& input, int depth);
 
-inline TokenRange range_from(Cursor begin, const ParseStream& input) {
+inline TokenRange range_from(Cursor begin, const ParseStream& input) noexcept {
   return TokenRange{begin, input.cursor()};
 }
 TypePtr boxed(Type ty);
 // The token of the punctuation or identifier about to be consumed.
-const Token* next_punct(const ParseStream& input);
-const Token* next_ident(const ParseStream& input);
+const Token* next_punct(const ParseStream& input) noexcept;
+const Token* next_ident(const ParseStream& input) noexcept;
 
 // Types (syntax_type.cpp).
 Result<Type> type(ParseStream& input, bool allow_plus, int depth);

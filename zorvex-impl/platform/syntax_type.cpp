@@ -19,7 +19,18 @@ struct Parsed {
 Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth);
 
 Parsed other(Cursor begin, const ParseStream& input, TypeOther::Kind kind) {
-  return Parsed{Type{range_from(begin, input), TypeOther{kind}}};
+  Parsed out;
+  out.ty.range = range_from(begin, input);
+  out.ty.other.kind = kind;
+  return out;
+}
+
+Parsed path_node(Cursor begin, const ParseStream& input, TypePath&& path) {
+  Parsed out;
+  out.ty.kind = Type::Kind::Path;
+  out.ty.range = range_from(begin, input);
+  out.ty.path = std::move(path);
+  return out;
 }
 
 // The starts of a further bound after `+` in a bare trait object.
@@ -50,18 +61,18 @@ Result<Parsed> group_type(ParseStream& input, Cursor begin, int depth) {
   ParseStream content = parse_inside(group);
   ZX_TRY(Type inner, type(content, true, depth));
   ZX_CHECK(expect_end(content));
-  TypePath* inner_path = std::get_if<TypePath>(&inner.node);
+  TypePath* inner_path = inner.kind == Type::Kind::Path ? &inner.path : nullptr;
   if (input.peek_punct("::") && input.ahead(2).peek_any_ident()) {
     if (inner_path != nullptr) {
       TypePath joined = std::move(*inner_path);
       ZX_CHECK(path_rest(input, joined.path, false, depth));
       joined.path.range = range_from(begin, input);
-      return Parsed{Type{range_from(begin, input), std::move(joined)}};
+      return path_node(begin, input, std::move(joined));
     }
     TypePath qualified;
     qualified.qself = boxed(std::move(inner));
     ZX_TRY(qualified.path, path(input, false, depth));
-    return Parsed{Type{range_from(begin, input), std::move(qualified)}};
+    return path_node(begin, input, std::move(qualified));
   }
   const bool generic_follows =
       input.peek_punct("<") || (input.peek_punct("::") && input.ahead(2).peek_punct("<"));
@@ -71,7 +82,7 @@ Result<Parsed> group_type(ParseStream& input, Cursor begin, int depth) {
     ZX_TRY(joined.path.segments.back().arguments, angle_args(input, depth));
     ZX_CHECK(path_rest(input, joined.path, false, depth));
     joined.path.range = range_from(begin, input);
-    return Parsed{Type{range_from(begin, input), std::move(joined)}};
+    return path_node(begin, input, std::move(joined));
   }
   return other(begin, input, TypeOther::Kind::Group);
 }
@@ -197,7 +208,7 @@ Result<Parsed> path_type(ParseStream& input, Cursor begin, bool allow_plus, bool
       return bare_object(input, begin, allow_plus, depth);
     }
   }
-  return Parsed{Type{range_from(begin, input), std::move(tp)}};
+  return path_node(begin, input, std::move(tp));
 }
 
 // ArrayType: `[` Type `;` Expression `]`        SliceType: `[` Type `]`
@@ -232,7 +243,9 @@ Result<Parsed> pointer_type(ParseStream& input, Cursor begin, int depth) {
 // ReferenceType: `&` Lifetime? `mut`? TypeNoBounds
 Result<Parsed> reference_type(ParseStream& input, Cursor begin, int depth) {
   ZX_CHECK(input.parse_punct("&"));
-  TypeReference ref;
+  Parsed out;
+  out.ty.kind = Type::Kind::Reference;
+  TypeReference& ref = out.ty.reference;
   if (input.peek_lifetime()) {
     ZX_TRY(Cursor::Lifetime lifetime, input.parse_lifetime());
     ref.lifetime = Lifetime{lifetime.apostrophe, lifetime.ident};
@@ -243,7 +256,8 @@ Result<Parsed> reference_type(ParseStream& input, Cursor begin, int depth) {
   }
   ZX_TRY(Type elem, type(input, false, depth));
   ref.elem = boxed(std::move(elem));
-  return Parsed{Type{range_from(begin, input), std::move(ref)}};
+  out.ty.range = range_from(begin, input);
+  return out;
 }
 
 // NeverType: `!`

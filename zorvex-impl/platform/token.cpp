@@ -17,15 +17,20 @@ Token ident_token(std::string_view text, Span span) {
   return t;
 }
 
-void TokenStream::ident(std::string_view text, Span span) { tokens.push_back(ident_token(text, span)); }
+// The builders make each entry in place: they run for every token generated.
+void TokenStream::ident(std::string_view text, Span span) {
+  Token& t = tokens.emplace_back();
+  t.kind = Token::Kind::Ident;
+  t.text.assign(text.data(), text.size());
+  t.span = span;
+}
 
 void TokenStream::punct(char ch, Spacing spacing, Span span) {
-  Token t;
+  Token& t = tokens.emplace_back();
   t.kind = Token::Kind::Punct;
   t.ch = ch;
   t.spacing = spacing;
   t.span = span;
-  tokens.push_back(std::move(t));
 }
 
 void TokenStream::puncts(std::string_view chars, Span span) {
@@ -35,11 +40,10 @@ void TokenStream::puncts(std::string_view chars, Span span) {
 }
 
 void TokenStream::literal(std::string_view text, Span span) {
-  Token t;
+  Token& t = tokens.emplace_back();
   t.kind = Token::Kind::Literal;
-  t.text = std::string(text);
+  t.text.assign(text.data(), text.size());
   t.span = span;
-  tokens.push_back(std::move(t));
 }
 
 size_t TokenStream::open(Delimiter delimiter, Span span) {
@@ -47,13 +51,12 @@ size_t TokenStream::open(Delimiter delimiter, Span span) {
 }
 
 size_t TokenStream::open(Delimiter delimiter, Span span, Span open_span, Span close_span) {
-  Token t;
+  Token& t = tokens.emplace_back();
   t.kind = Token::Kind::Group;
   t.delimiter = delimiter;
   t.span = span;
   t.open = open_span;
   t.close = close_span;
-  tokens.push_back(std::move(t));
   return tokens.size() - 1;
 }
 
@@ -62,19 +65,25 @@ void TokenStream::close(size_t handle) {
   ZX_ASSERT(handle < tokens.size() && tokens[handle].kind == Token::Kind::Group &&
             tokens[handle].len == 0);
   const auto len = static_cast<uint32_t>(tokens.size() - handle);
-  Token end;
+  Token& end = tokens.emplace_back();
+  // The reference is taken after emplace_back, which may have moved the
+  // entries.
+  const Token& group = tokens[handle];
   end.kind = Token::Kind::End;
-  end.delimiter = tokens[handle].delimiter;
+  end.delimiter = group.delimiter;
   end.len = len;
-  end.open = tokens[handle].open;
-  end.close = tokens[handle].close;
-  end.span = tokens[handle].close;
+  end.open = group.open;
+  end.close = group.close;
+  end.span = group.close;
   tokens[handle].len = len;
-  tokens.push_back(std::move(end));
 }
 
 void TokenStream::append(const Token* begin, const Token* end) {
-  tokens.insert(tokens.end(), begin, end);
+  const size_t need = tokens.size() + static_cast<size_t>(end - begin);
+  if (need > tokens.capacity()) {
+    tokens.reserve(need > 2 * tokens.capacity() ? need : 2 * tokens.capacity());
+  }
+  for (const Token* t = begin; t != end; ++t) tokens.push_back(*t);
 }
 
 void TokenStream::group(Delimiter delimiter, Span span, const TokenStream& contents) {

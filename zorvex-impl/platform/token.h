@@ -25,7 +25,7 @@ struct Token {
   Delimiter delimiter = Delimiter::None;  // Group and End
   Spacing spacing = Spacing::Alone;       // Punct
   char ch = 0;                            // Punct
-  uint32_t len = 0;  // Group and End: index of End minus index of Group
+  uint32_t len = 0;                       // Group and End: index of End minus index of Group
   // The Group of an invisible group, in a TokenBuffer: the distance to the
   // first entry at or after it that is neither an invisible group's Group
   // nor an End, where a leaf lookup lands (make_buffer sets it).
@@ -35,13 +35,15 @@ struct Token {
   Span close;        // Group: the closing delimiter
   std::string text;  // Ident (as written) and Literal (source text)
 
-  bool is_ident() const { return kind == Kind::Ident; }
-  bool is_ident(std::string_view t) const { return kind == Kind::Ident && text == t; }
-  bool is_punct(char c) const { return kind == Kind::Punct && ch == c; }
-  bool is_group() const { return kind == Kind::Group; }
-  bool is_raw() const { return kind == Kind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#'; }
+  bool is_ident() const noexcept { return kind == Kind::Ident; }
+  bool is_ident(std::string_view t) const noexcept { return kind == Kind::Ident && text == t; }
+  bool is_punct(char c) const noexcept { return kind == Kind::Punct && ch == c; }
+  bool is_group() const noexcept { return kind == Kind::Group; }
+  bool is_raw() const noexcept {
+    return kind == Kind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#';
+  }
   // An identifier's text without a leading "r#".
-  std::string_view unraw() const {
+  std::string_view unraw() const noexcept {
     return is_raw() ? std::string_view(text).substr(2) : std::string_view(text);
   }
 };
@@ -49,8 +51,8 @@ struct Token {
 struct TokenStream {
   std::vector<Token> tokens;
 
-  bool empty() const { return tokens.empty(); }
-  size_t size() const { return tokens.size(); }
+  bool empty() const noexcept { return tokens.empty(); }
+  size_t size() const noexcept { return tokens.size(); }
 
   void ident(std::string_view text, Span span);
   void punct(char ch, Spacing spacing, Span span);
@@ -63,7 +65,9 @@ struct TokenStream {
   void close(size_t handle);
   // Appends whole token trees: [begin, end) must not split a group.
   void append(const Token* begin, const Token* end);
-  void append(const TokenStream& other) { append(other.tokens.data(), other.tokens.data() + other.tokens.size()); }
+  void append(const TokenStream& other) {
+    append(other.tokens.data(), other.tokens.data() + other.tokens.size());
+  }
   // Appends a group around the given contents.
   void group(Delimiter delimiter, Span span, const TokenStream& contents);
 };

@@ -1,0 +1,46 @@
+// The out-of-line half of Result: building, copying and releasing the boxed
+// error, so that no Result<T> instantiation carries the code for an Error's
+// vector of messages.
+#include "result.h"
+
+#include <cstdlib>
+
+namespace zx {
+
+Error error_at(Span span, std::string text) {
+  Error error;
+  error.messages.push_back(ErrorMessage{span, span, std::move(text)});
+  return error;
+}
+
+Error error_spanned(Span start, Span end, std::string text) {
+  Error error;
+  error.messages.push_back(ErrorMessage{start, end, std::move(text)});
+  return error;
+}
+
+Error error_at(Span span, const char* text) {
+  return error_at(span, std::string(text));
+}
+
+Error error_spanned(Span start, Span end, const char* text) {
+  return error_spanned(start, end, std::string(text));
+}
+
+void assert_failed() noexcept {
+  std::abort();
+}
+
+Error* box_error(Error&& error) {
+  return new Error(std::move(error));
+}
+
+Error* copy_error(const Error* error) {
+  return new Error(*error);
+}
+
+void drop_error(Error* error) noexcept {
+  delete error;
+}
+
+}  // namespace zx

@@ -2,27 +2,41 @@
 // and probes the compiler for `Span::join`, which the bridge uses when the
 // engine asks for a span covering several tokens.
 //
-// This script runs on every user's clean build, on its critical path, so it
-// has no build dependencies (a C++ build crate and its own dependencies would
-// be compiled first) and does the few things such a crate would itself: find
-// the compiler, honour CXX / CXXFLAGS / AR / CXXSTDLIB in their target-specific
-// forms, spell flags for the compiler's family, run the units in parallel
-// within cargo's job budget, archive, and link the C++ standard library. The
-// rustc probes run while the C++ compiles.
-//
-// Compile-time budget (g++ 12, 15-core machine shared with other builds,
-// medians of alternating runs): see `OPT` and `unit_count` for the figures
-// the choices rest on.
+// The script runs in every user's clean build, on its critical path, and so
+// does its own compilation: it has no build dependencies (a C++ build crate
+// and the crates under it would be compiled first) and is written with few
+// closures and generic calls, which are what its compile time goes to. It
+// does what such a crate would for this one library: find the compiler,
+// honour CXX, CXXFLAGS, AR and CXXSTDLIB in their target-specific forms,
+// spell flags for the compiler's family, compile the units in parallel
+// within cargo's job budget, archive, and link the C++ standard library.
+// The rustc probes run while the C++ compiles.
 
 use std::env;
-use std::fs;
+use std::fs::{self, File};
 use std::io::{Read, Write};
 use std::path::{Path, PathBuf};
 use std::process::{self, Child, Command, Stdio};
 use std::time::Duration;
 
-// The engine is optimized in every profile: unoptimized, it is nearly all of
-// the macro's share of `cargo check`. See the budget figures above `main`.
+// Compile-time budget, measured with g++ 12 on 6,100 lines of engine in
+// two units on two cores (medians of alternating runs on a machine busy
+// with other builds, so absolute times run high; the ratios hold):
+//
+//   level   CPU to compile   `zorvex-expand --raw` on 1,000 error types
+//   -O0     22.2 s           1.62 s
+//   -O1     26.8 s (+21%)    0.24 s
+//   -O2     36.1 s (+63%)    0.28 s
+//   -Os     29.3 s (+32%)    0.36 s
+//
+// Unoptimized, the engine is nearly all of the macro's share of `cargo
+// check`; -O2 buys nothing measurable over -O1. So -O1 in every profile
+// (CXXFLAGS, which come last, can still change it). Debug info at -O1: -g
+// costs +38%, line tables (-g1) +8%.
+//
+// This script's own compile: 0.59 s wall (an empty build script: 0.15 s).
+// The standard sorts and iterator adapters were a quarter of it, hence the
+// plain loops.
 const OPT: &str = "1";
 
 fn main() {
@@ -48,10 +62,8 @@ fn main() {
 
     // Where joining is still behind its feature gate, the crate opts into it.
     let gated = format!("#![feature(proc_macro_span)]\n{SPAN_JOIN_PROBE}");
-    let probes = [
-        spawn_probe(&out_dir, "span_join", SPAN_JOIN_PROBE),
-        spawn_probe(&out_dir, "span_join_gated", &gated),
-    ];
+    let join = spawn_probe(&out_dir, "span_join", SPAN_JOIN_PROBE);
+    let join_gated = spawn_probe(&out_dir, "span_join_gated", &gated);
 
     let cxx = find_compiler(&ctx, &mut out);
     let mut sources = Vec::new();
@@ -59,21 +71,22 @@ fn main() {
         let dir = root.join(dir);
         // A directory watch also catches files being added or removed.
         out += &format!("cargo:rerun-if-changed={}\n", dir.display());
-        for source in cpp_sources(&dir) {
-            out += &format!("cargo:rerun-if-changed={}\n", source.display());
-            sources.push(source);
-        }
+        cpp_sources(&dir, &mut sources);
+    }
+    sort_sources(&mut sources);
+    for (_, source) in &sources {
+        out += &format!("cargo:rerun-if-changed={}\n", source.display());
     }
     if sources.is_empty() {
         fail(&format!("no C++ sources found under {}", root.display()));
     }
     let units = unity_units(&out_dir, &sources);
     let flags = compile_flags(&ctx, &cxx, &root, &mut out);
-    let objects = compile_units(&cxx, &flags, &units, &out_dir, &mut out);
-    let lib = archive(&ctx, &out_dir, &objects, &mut out);
+    compile_units(&cxx, &flags, &units, &out_dir, &mut out);
+    archive(&ctx, &cxx, &out_dir, &units, &mut out);
 
     out += &format!("cargo:rustc-link-search=native={}\n", out_dir.display());
-    out += &format!("cargo:rustc-link-lib=static={lib}\n");
+    out += "cargo:rustc-link-lib=static=zorvex_engine\n";
     if let Some(stdlib) = cxx_stdlib(&ctx, &mut out) {
         out += &format!("cargo:rustc-link-lib={stdlib}\n");
     }
@@ -85,8 +98,8 @@ fn main() {
         out += "cargo:rustc-link-arg=-Wl,--no-undefined\n";
     }
 
-    let [join, join_gated] =
-        probes.map(|p| p.is_some_and(|mut c| c.wait().is_ok_and(|s| s.success())));
+    let join = succeeded(join);
+    let join_gated = succeeded(join_gated);
     if join || join_gated {
         out += "cargo:rustc-cfg=zorvex_span_join\n";
     }
@@ -108,13 +121,13 @@ impl Ctx {
     // specific first: NAME_<target>, NAME_<target_with_underscores>,
     // HOST_NAME or TARGET_NAME, NAME. Each is watched for changes.
     fn var(&self, name: &str, out: &mut String) -> Option<(String, String)> {
-        let names = [
+        let keys = [
             format!("{name}_{}", self.target),
             format!("{name}_{}", self.target_u),
             format!("{}_{name}", self.kind),
             name.to_string(),
         ];
-        for key in names {
+        for key in keys {
             *out += &format!("cargo:rerun-if-env-changed={key}\n");
             if let Ok(value) = env::var(&key) {
                 return Some((key, value));
@@ -140,74 +153,85 @@ struct Cxx {
     clang: bool,
 }
 
+const HINT: &str = "Install g++ 10 or later or clang++ 10 or later (MSVC 2019 16.11 or later \
+                    on Windows), or point CXX at one, e.g. `CXX=/usr/bin/clang++ cargo build`.";
+
+const NEEDS: &str = "zorvex needs a C++20 compiler to build its derive engine";
+
+// Compiler wrappers that CXX may name before the compiler.
+const WRAPPERS: [&str; 5] = ["ccache", "distcc", "sccache", "icecc", "cachepot"];
+
 fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
-    let (origin, words) =
-        match ctx.var("CXX", out) {
+    let mut words: Vec<String> = Vec::new();
+    let origin = match ctx.var("CXX", out) {
+        Some((key, value)) => {
             // An existing path is taken whole, so it may contain spaces.
-            Some((key, value)) if Path::new(&value).exists() => (key, vec![value]),
-            Some((key, value)) => (key, value.split_whitespace().map(String::from).collect()),
-            None => {
-                let names: &[&str] = if ctx.is("msvc") {
-                    &["cl.exe"]
-                } else {
-                    &["c++", "g++", "clang++"]
-                };
-                match names.iter().find(|n| find_program(n).is_some()) {
-                    Some(name) => ("PATH".to_string(), vec![name.to_string()]),
-                    None => {
-                        fail(&format!(
-                    "zorvex needs a C++20 compiler to build its derive engine and found none \
-                     (looked for {} on PATH). {HINT}",
-                    names.iter().map(|n| format!("`{n}`")).collect::<Vec<_>>().join(", ")
-                ))
-                    }
+            if Path::new(&value).exists() {
+                words.push(value);
+            } else {
+                words.extend(value.split_whitespace().map(String::from));
+            }
+            key
+        }
+        None => {
+            let names: &[&str] = if ctx.is("msvc") {
+                &["cl.exe"]
+            } else {
+                &["c++", "g++", "clang++"]
+            };
+            for name in names {
+                if words.is_empty() && find_program(name).is_some() {
+                    words.push(name.to_string());
                 }
             }
-        };
-    let Some(first) = words.first() else {
-        fail(&format!("{origin} is set but empty. {HINT}"));
+            if words.is_empty() {
+                fail(&format!(
+                    "{NEEDS} and found none (looked for `{}` on PATH). {HINT}",
+                    names.join("`, `")
+                ));
+            }
+            "PATH".to_string()
+        }
     };
-    let wrapped = words.len() > 1 && WRAPPERS.contains(&stem(first).as_str());
-    let compiler = if wrapped { &words[1] } else { first };
-    let Some(program) = find_program(first) else {
+    if words.is_empty() {
+        fail(&format!("{NEEDS}, and {origin} is empty. {HINT}"));
+    }
+    let wrapped = words.len() > 1 && WRAPPERS.contains(&stem(&words[0]));
+    let name = words[usize::from(wrapped)].clone();
+    let Some(program) = find_program(&words[0]) else {
         fail(&format!(
-            "zorvex needs a C++20 compiler to build its derive engine, and `{first}` \
-             (from {origin}) was not found. {HINT}"
+            "{NEEDS}, and `{}` (from {origin}) was not found. {HINT}",
+            words[0]
         ));
     };
-    let family = stem(compiler);
+    let family = stem(&name);
     let msvc = family.contains("clang-cl") || family == "cl" || family.ends_with("-cl");
     let mut clang = !msvc && family.contains("clang");
     // Only a cross build needs to know what an ambiguous `c++` really is.
     if ctx.cross && !msvc && !clang {
-        clang = Command::new(&program)
-            .args(&words[1..])
-            .arg("--version")
-            .output()
-            .is_ok_and(|o| String::from_utf8_lossy(&o.stdout).contains("clang"));
+        let mut cmd = Command::new(&program);
+        cmd.args(&words[1..]).arg("--version");
+        if let Ok(output) = cmd.output() {
+            clang = String::from_utf8_lossy(&output.stdout).contains("clang");
+        }
     }
+    words.remove(0);
     Cxx {
         program,
-        args: words[1..].to_vec(),
-        name: compiler.clone(),
+        args: words,
+        name,
         origin,
         msvc,
         clang,
     }
 }
 
-const HINT: &str = "Install g++ 10 or later or clang++ 10 or later (MSVC 2019 16.11 or later \
-                    on Windows), or point CXX at one, e.g. `CXX=/usr/bin/clang++ cargo build`.";
-
-// Compiler wrappers that CXX may name before the compiler.
-const WRAPPERS: [&str; 5] = ["ccache", "distcc", "sccache", "icecc", "cachepot"];
-
-fn stem(program: &str) -> String {
-    let name = Path::new(program)
-        .file_name()
-        .and_then(|n| n.to_str())
-        .unwrap_or(program);
-    name.strip_suffix(".exe").unwrap_or(name).to_string()
+fn stem(program: &str) -> &str {
+    let name = match program.rfind(['/', '\\']) {
+        Some(slash) => &program[slash + 1..],
+        None => program,
+    };
+    name.strip_suffix(".exe").unwrap_or(name)
 }
 
 // Where a program named without a directory would be found on PATH; a name
@@ -215,70 +239,90 @@ fn stem(program: &str) -> String {
 fn find_program(name: &str) -> Option<PathBuf> {
     let path = Path::new(name);
     if path.components().count() > 1 {
-        return path.exists().then(|| path.to_path_buf());
+        return if path.exists() {
+            Some(path.to_path_buf())
+        } else {
+            None
+        };
     }
     let exe = if cfg!(windows) && path.extension().is_none() {
         format!("{name}.exe")
     } else {
         name.to_string()
     };
-    env::split_paths(&env::var_os("PATH")?)
-        .map(|dir| dir.join(&exe))
-        .find(|p| p.is_file())
+    for dir in env::split_paths(&env::var_os("PATH")?) {
+        let candidate = dir.join(&exe);
+        if candidate.is_file() {
+            return Some(candidate);
+        }
+    }
+    None
 }
 
 fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<String> {
-    let werror = env::var_os("ZORVEX_CXX_WERROR").is_some_and(|v| v == "1");
-    let include = |dir: &str| root.join(dir).display().to_string();
-    let mut flags: Vec<String> = cxx.args.clone();
-    let add =
-        |flags: &mut Vec<String>, list: &[&str]| flags.extend(list.iter().map(|f| f.to_string()));
+    let werror = env::var("ZORVEX_CXX_WERROR").is_ok_and(|v| v == "1");
+    // Line tables only, and only when the profile asks for debug info (for a
+    // dependency's proc macro it usually does not): full `-g` costs a third
+    // more compile time.
+    let debug = env::var("DEBUG").is_ok_and(|v| v != "false" && v != "0");
+    let platform = root.join("platform").display().to_string();
+    let src = root.join("src").display().to_string();
+    let mut flags: Vec<&str> = Vec::new();
+    let mut owned: Vec<String> = Vec::new();
     if cxx.msvc {
-        let crt_static =
-            env::var("CARGO_CFG_TARGET_FEATURE").is_ok_and(|f| f.contains("crt-static"));
-        add(
-            &mut flags,
-            &["/nologo", "/std:c++20", "/EHsc", "/Brepro", "/W4"],
-        );
-        add(&mut flags, &[if crt_static { "/MT" } else { "/MD" }]);
-        flags.push(format!("/O{OPT}"));
+        let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
+        let crt = if features.contains("crt-static") {
+            "/MT"
+        } else {
+            "/MD"
+        };
+        flags.extend(["/nologo", "/std:c++20", "/EHsc", "/Brepro", "/W4", crt]);
+        owned.push(format!("/O{OPT}"));
         if werror {
-            flags.push("/WX".into());
+            flags.push("/WX");
         }
-        flags.push(format!("/I{}", include("platform")));
-        flags.push(format!("/I{}", include("src")));
+        owned.push(format!("/I{platform}"));
+        owned.push(format!("/I{src}"));
     } else {
-        add(
-            &mut flags,
-            &["-std=c++20", "-ffunction-sections", "-fdata-sections"],
-        );
-        flags.push(format!("-O{OPT}"));
+        flags.extend([
+            "-std=c++20",
+            "-ffunction-sections",
+            "-fdata-sections",
+            "-Wall",
+            "-Wextra",
+        ]);
+        owned.push(format!("-O{OPT}"));
+        if debug {
+            flags.push("-g1");
+        }
         if !ctx.is("windows") && !ctx.is("-none-") && !ctx.is("uefi") {
-            flags.push("-fPIC".into());
+            flags.push("-fPIC");
         }
-        if cxx.clang && ctx.cross {
-            flags.push(format!("--target={}", clang_target(&ctx.target)));
-        } else if !cxx.clang {
-            if ctx.is("i686") || ctx.is("i586") {
-                flags.push("-m32".into());
-            } else if ctx.target == "x86_64-unknown-linux-gnux32" {
-                flags.push("-mx32".into());
-            } else if ctx.is("x86_64") || ctx.is("powerpc64") {
-                flags.push("-m64".into());
+        if cxx.clang {
+            if ctx.cross {
+                owned.push(format!("--target={}", clang_target(&ctx.target)));
             }
+        } else if ctx.is("i686") || ctx.is("i586") {
+            flags.push("-m32");
+        } else if ctx.target == "x86_64-unknown-linux-gnux32" {
+            flags.push("-mx32");
+        } else if ctx.is("x86_64") || ctx.is("powerpc64") {
+            flags.push("-m64");
         }
-        add(&mut flags, &["-Wall", "-Wextra"]);
         if werror {
-            flags.push("-Werror".into());
+            flags.push("-Werror");
         }
-        flags.push(format!("-I{}", include("platform")));
-        flags.push(format!("-I{}", include("src")));
+        owned.push(format!("-I{platform}"));
+        owned.push(format!("-I{src}"));
     }
+    let mut all = cxx.args.clone();
+    all.extend(flags.iter().map(|f| f.to_string()));
+    all.append(&mut owned);
     // Last, so that the user's flags win.
     if let Some((_, value)) = ctx.var("CXXFLAGS", out) {
-        flags.extend(value.split_ascii_whitespace().map(String::from));
+        all.extend(value.split_ascii_whitespace().map(String::from));
     }
-    flags
+    all
 }
 
 fn clang_target(target: &str) -> String {
@@ -290,90 +334,79 @@ fn clang_target(target: &str) -> String {
         .replace("riscv32gc-", "riscv32-")
 }
 
-// Compiles every unit, as many at once as cargo's job budget allows, and
-// returns the object files. Each compiler's output goes to a log beside its
-// object, so no pipe can fill up while another compile is being waited on.
-fn compile_units(
-    cxx: &Cxx,
-    flags: &[String],
-    units: &[PathBuf],
-    out_dir: &Path,
-    out: &mut String,
-) -> Vec<PathBuf> {
-    let object = |unit: &Path| unit.with_extension(if cxx.msvc { "obj" } else { "o" });
-    let log = |unit: &Path| unit.with_extension("log");
-    let command = |unit: &Path| -> Command {
-        let mut cmd = Command::new(&cxx.program);
-        cmd.args(flags).stdin(Stdio::null());
-        if cxx.msvc {
-            cmd.arg("/c")
-                .arg(unit)
-                .arg(format!("/Fo{}", object(unit).display()));
-        } else {
-            cmd.arg("-c").arg(unit).arg("-o").arg(object(unit));
-        }
-        cmd
-    };
+fn object(cxx: &Cxx, source: &Path) -> PathBuf {
+    source.with_extension(if cxx.msvc { "obj" } else { "o" })
+}
 
+fn compile_command(cxx: &Cxx, flags: &[String], source: &Path) -> Command {
+    let mut cmd = Command::new(&cxx.program);
+    cmd.args(flags).stdin(Stdio::null());
+    let obj = object(cxx, source).display().to_string();
+    if cxx.msvc {
+        cmd.arg("/c").arg(source).arg(format!("/Fo{obj}"));
+    } else {
+        cmd.arg("-c").arg(source).arg("-o").arg(obj);
+    }
+    cmd
+}
+
+// Compiles every unit, as many at once as cargo's job budget allows. Each
+// compiler writes to a log beside its object, so no pipe can fill up while
+// another compile is being waited on.
+fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path, out: &mut String) {
     let mut jobs = Jobs::from_env();
-    let mut queue: Vec<&PathBuf> = units.iter().rev().collect();
-    let mut running: Vec<(&PathBuf, Child)> = Vec::new();
-    let mut failed: Option<&PathBuf> = None;
+    let mut next = 0;
+    let mut running: Vec<(usize, Child)> = Vec::new();
+    let mut failed: Option<usize> = None;
     loop {
         // The script's own job slot runs the first compile; each further one
         // needs a token.
         while failed.is_none()
-            && !queue.is_empty()
-            && (running.len() < jobs.held.len() + 1 || jobs.take())
+            && next < units.len()
+            && (running.len() <= jobs.held.len() || jobs.take())
         {
-            let unit = queue.pop().expect("a queued unit");
-            let spawned = fs::File::create(log(unit))
-                .and_then(|f| Ok((f.try_clone()?, f)))
-                .and_then(|(o, e)| command(unit).stdout(o).stderr(e).spawn());
-            match spawned {
-                Ok(child) => running.push((unit, child)),
+            match spawn_logged(
+                compile_command(cxx, flags, &units[next]),
+                &units[next].with_extension("log"),
+            ) {
+                Ok(child) => running.push((next, child)),
                 Err(e) => {
                     jobs.release_all();
                     fail(&format!(
-                        "zorvex needs a C++20 compiler to build its derive engine, and `{}` (from {}) \
-                         could not be run: {e}. {HINT}",
+                        "{NEEDS}, and `{}` (from {}) could not be run: {e}. {HINT}",
                         cxx.name, cxx.origin
                     ));
                 }
             }
+            next += 1;
         }
-        running.retain_mut(|(unit, child)| match child.try_wait() {
-            Ok(None) => true,
-            Ok(Some(status)) => {
-                if !status.success() {
-                    failed.get_or_insert(unit);
+        let mut i = 0;
+        while i < running.len() {
+            match running[i].1.try_wait() {
+                Ok(None) => i += 1,
+                done => {
+                    if !done.is_ok_and(|s| s.is_some_and(|s| s.success())) {
+                        failed = failed.or(Some(running[i].0));
+                    }
+                    running.swap_remove(i);
                 }
-                false
             }
-            Err(_) => {
-                failed.get_or_insert(unit);
-                false
-            }
-        });
+        }
         while jobs.held.len() > running.len().saturating_sub(1) {
             jobs.release();
         }
-        if running.is_empty() && (queue.is_empty() || failed.is_some()) {
+        if running.is_empty() && (next == units.len() || failed.is_some()) {
             break;
         }
         std::thread::sleep(Duration::from_millis(5));
     }
 
     if let Some(unit) = failed {
-        eprintln!(
-            "{:?}\n{}",
-            command(unit),
-            fs::read_to_string(log(unit)).unwrap_or_default()
-        );
+        let log = fs::read_to_string(units[unit].with_extension("log")).unwrap_or_default();
+        eprintln!("{:?}\n{log}", compile_command(cxx, flags, &units[unit]));
         if !supports_cxx20(cxx, flags, out_dir) {
             fail(&format!(
-                "zorvex needs a C++20 compiler to build its derive engine, and `{}` (from {}) \
-                 cannot compile C++20 (its output is below). {HINT}",
+                "{NEEDS}, and `{}` (from {}) cannot compile C++20 (its output is below). {HINT}",
                 cxx.name, cxx.origin
             ));
         }
@@ -383,11 +416,18 @@ fn compile_units(
         ));
     }
     for unit in units {
-        for line in fs::read_to_string(log(unit)).unwrap_or_default().lines() {
+        for line in fs::read_to_string(unit.with_extension("log"))
+            .unwrap_or_default()
+            .lines()
+        {
             *out += &format!("cargo:warning={line}\n");
         }
     }
-    units.iter().map(|u| object(u)).collect()
+}
+
+fn spawn_logged(mut cmd: Command, log: &Path) -> std::io::Result<Child> {
+    let file = File::create(log)?;
+    cmd.stdout(file.try_clone()?).stderr(file).spawn()
 }
 
 // Run only after a compile failed: whether the compiler takes a small file of
@@ -401,18 +441,8 @@ fn supports_cxx20(cxx: &Cxx, flags: &[String], out_dir: &Path) -> bool {
     if fs::write(&file, text).is_err() {
         return true;
     }
-    let obj = file.with_extension(if cxx.msvc { "obj" } else { "o" });
-    let mut cmd = Command::new(&cxx.program);
-    cmd.args(flags);
-    if cxx.msvc {
-        cmd.arg("/c")
-            .arg(&file)
-            .arg(format!("/Fo{}", obj.display()));
-    } else {
-        cmd.arg("-c").arg(&file).arg("-o").arg(&obj);
-    }
-    let output = cmd.stdin(Stdio::null()).output();
-    output.is_ok_and(|o| o.status.success())
+    let log = out_dir.join("cxx20_check.log");
+    succeeded(spawn_logged(compile_command(cxx, flags, &file), &log).ok())
 }
 
 // Job tokens taken beyond the one cargo gave the script. On Linux they come
@@ -420,25 +450,22 @@ fn supports_cxx20(cxx: &Cxx, flags: &[String], out_dir: &Path) -> bool {
 // without blocking through a descriptor of our own so the wait loop can also
 // watch the compilers; elsewhere NUM_JOBS bounds them.
 struct Jobs {
-    pipe: Option<fs::File>,
+    pipe: Option<File>,
     spare: usize,
     held: Vec<u8>,
 }
 
 impl Jobs {
     fn from_env() -> Jobs {
-        let num_jobs = env::var("NUM_JOBS")
-            .ok()
-            .and_then(|j| j.parse().ok())
-            .unwrap_or(1usize);
         let pipe = jobserver_pipe();
+        let spare = if pipe.is_some() {
+            0
+        } else {
+            num_jobs().saturating_sub(1)
+        };
         Jobs {
-            spare: if pipe.is_some() {
-                0
-            } else {
-                num_jobs.saturating_sub(1)
-            },
             pipe,
+            spare,
             held: Vec::new(),
         }
     }
@@ -475,6 +502,14 @@ impl Jobs {
     }
 }
 
+fn num_jobs() -> usize {
+    env::var("NUM_JOBS")
+        .ok()
+        .and_then(|j| j.parse().ok())
+        .unwrap_or(1)
+}
+
+// O_NONBLOCK has this value on these architectures only.
 #[cfg(all(
     target_os = "linux",
     any(
@@ -488,17 +523,18 @@ impl Jobs {
         target_arch = "loongarch64"
     )
 ))]
-fn jobserver_pipe() -> Option<fs::File> {
+fn jobserver_pipe() -> Option<File> {
     use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
     const O_NONBLOCK: i32 = 0o4000;
-    let flags = env::var("CARGO_MAKEFLAGS").ok()?;
-    let auth = flags
-        .split_whitespace()
-        .filter_map(|f| {
-            f.strip_prefix("--jobserver-auth=")
-                .or_else(|| f.strip_prefix("--jobserver-fds="))
-        })
-        .next_back()?;
+    let makeflags = env::var("CARGO_MAKEFLAGS").ok()?;
+    let mut auth = None;
+    for flag in makeflags.split_whitespace() {
+        auth = flag
+            .strip_prefix("--jobserver-auth=")
+            .or(flag.strip_prefix("--jobserver-fds="))
+            .or(auth);
+    }
+    let auth = auth?;
     let path = match auth.strip_prefix("fifo:") {
         Some(path) => PathBuf::from(path),
         None => PathBuf::from(format!("/proc/self/fd/{}", auth.split(',').next()?)),
@@ -529,52 +565,53 @@ fn jobserver_pipe() -> Option<fs::File> {
         target_arch = "loongarch64"
     )
 )))]
-fn jobserver_pipe() -> Option<fs::File> {
+fn jobserver_pipe() -> Option<File> {
     None
 }
 
-fn archive(ctx: &Ctx, out_dir: &Path, objects: &[PathBuf], out: &mut String) -> &'static str {
-    let name = "zorvex_engine";
+fn archive(ctx: &Ctx, cxx: &Cxx, out_dir: &Path, units: &[PathBuf], out: &mut String) {
+    let ar = ctx.var("AR", out).map(|(_, v)| v);
     let mut cmd;
     let lib;
-    let ar = ctx.var("AR", out).map(|(_, v)| v);
     if ctx.is("msvc") {
-        lib = out_dir.join(format!("{name}.lib"));
+        lib = out_dir.join("zorvex_engine.lib");
         cmd = Command::new(ar.as_deref().unwrap_or("lib.exe"));
         cmd.arg("/NOLOGO").arg(format!("/OUT:{}", lib.display()));
     } else {
-        lib = out_dir.join(format!("lib{name}.a"));
+        lib = out_dir.join("libzorvex_engine.a");
         cmd = Command::new(ar.as_deref().unwrap_or("ar"));
         cmd.arg("crs").arg(&lib);
     }
+    for unit in units {
+        cmd.arg(object(cxx, unit));
+    }
     // A stale archive would keep the objects of units that no longer exist.
     let _ = fs::remove_file(&lib);
-    match cmd.args(objects).stdin(Stdio::null()).output() {
-        Ok(o) if o.status.success() => name,
-        Ok(o) => fail(&format!(
-            "archiving zorvex's C++ engine failed: {}",
-            String::from_utf8_lossy(&o.stderr).trim()
-        )),
-        Err(e) => fail(&format!(
-            "archiving zorvex's C++ engine failed: {:?} could not be run: {e} (set AR to the archiver)",
+    let detail = match cmd.stdin(Stdio::null()).output() {
+        Ok(o) if o.status.success() => return,
+        Ok(o) => String::from_utf8_lossy(&o.stderr).trim().to_string(),
+        Err(e) => format!(
+            "{:?} could not be run: {e} (set AR to the archiver)",
             cmd.get_program()
-        )),
-    }
+        ),
+    };
+    fail(&format!("archiving zorvex's C++ engine failed: {detail}"));
 }
 
 fn cxx_stdlib(ctx: &Ctx, out: &mut String) -> Option<String> {
     if let Some((_, lib)) = ctx.var("CXXSTDLIB", out) {
-        return (!lib.is_empty()).then_some(lib);
+        return if lib.is_empty() { None } else { Some(lib) };
     }
-    if ctx.is("msvc") {
-        None
+    let lib = if ctx.is("msvc") {
+        return None;
     } else if ctx.is("apple") || ctx.is("freebsd") || ctx.is("openbsd") {
-        Some("c++".into())
+        "c++"
     } else if ctx.is("android") {
-        Some("c++_shared".into())
+        "c++_shared"
     } else {
-        Some("stdc++".into())
-    }
+        "stdc++"
+    };
+    Some(lib.to_string())
 }
 
 // Stops the build with one message and no panic: cargo shows it as the error.
@@ -583,70 +620,80 @@ fn fail(message: &str) -> ! {
     process::exit(1);
 }
 
-// The engine is compiled in every user's clean build, and most of the time
-// of a small translation unit goes to the standard headers it shares with
-// all the others. So the sources are compiled as a few units that each
-// include several of them: one per job cargo grants (at least two, at most
-// four), so headers are read a handful of times and the cores stay busy.
-// Sources are dealt out by size so the units take about as long as each
-// other.
+// Most of the time of a small translation unit goes to the standard
+// headers it shares with all the others, so the sources are compiled as a
+// few units that each include several of them: one per job cargo grants, at
+// least two and at most four. Measured at -O1 (wall / CPU, same machine):
+//
+//   1 unit, 1 core     21.3 s / 20.4 s
+//   2 units, 2 cores   13.3 s / 23 s      3 or 4 units on 2 cores: 14-18 s
+//   4 units, 15 cores  7.5-10.5 s / 25-32 s
+//   6 units, 15 cores  7.7-8.5 s / 36-38 s
+//   8 units, 15 cores  10.5-11.6 s / 45 s
+//
+// Past four, each unit adds its headers' cost and the wall time no longer
+// falls. The heaviest unit bounds the wall time, so sources are dealt out by
+// size.
 fn unit_count() -> usize {
-    let jobs = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|j| j.parse().ok())
-        .unwrap_or(2);
-    jobs.clamp(2, 4)
+    num_jobs().clamp(2, 4)
 }
 
-fn unity_units(out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
-    let mut sized: Vec<(u64, &PathBuf)> = sources
-        .iter()
-        .map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s))
-        .collect();
-    sized.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let count = unit_count().min(sized.len());
-    let mut units: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
-    for (size, source) in sized {
-        let lightest = units
-            .iter_mut()
-            .min_by_key(|u| u.0)
-            .expect("at least one unit");
-        lightest.0 += size;
-        lightest.1.push(source);
+// Deals the sources, largest first, each to the lightest unit so far.
+fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> Vec<PathBuf> {
+    let count = unit_count().min(sources.len());
+    let mut weights = vec![0; count];
+    let mut texts = vec![String::new(); count];
+    for (size, source) in sources {
+        let mut lightest = 0;
+        for i in 1..count {
+            if weights[i] < weights[lightest] {
+                lightest = i;
+            }
+        }
+        weights[lightest] += size;
+        texts[lightest] += &format!("#include \"{}\"\n", source.display());
+    }
+    let mut units = Vec::new();
+    for (i, text) in texts.into_iter().enumerate() {
+        let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
+        // Rewritten only when it changes, so an unchanged unit keeps its
+        // timestamp.
+        if fs::read_to_string(&unit).ok() != Some(text.clone()) && fs::write(&unit, text).is_err() {
+            fail(&format!("writing {} failed", unit.display()));
+        }
+        units.push(unit);
     }
     units
-        .into_iter()
-        .enumerate()
-        .map(|(i, (_, mut members))| {
-            members.sort();
-            let text: String = members
-                .iter()
-                .map(|m| format!("#include \"{}\"\n", m.display()))
-                .collect();
-            let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
-            // Rewritten only when it changes, so an unchanged unit keeps its
-            // timestamp.
-            if fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str())
-                && fs::write(&unit, &text).is_err()
-            {
-                fail(&format!("writing {} failed", unit.display()));
-            }
-            unit
-        })
-        .collect()
 }
 
-fn cpp_sources(dir: &Path) -> Vec<PathBuf> {
+// Each C++ source under `dir` with its size.
+fn cpp_sources(dir: &Path, sources: &mut Vec<(u64, PathBuf)>) {
     let Ok(entries) = fs::read_dir(dir) else {
         fail(&format!("reading {} failed", dir.display()));
     };
-    let mut files: Vec<PathBuf> = entries
-        .filter_map(|entry| entry.ok().map(|e| e.path()))
-        .filter(|path| path.extension().is_some_and(|ext| ext == "cpp"))
-        .collect();
-    // A stable order keeps the archive, and so the build, reproducible.
-    files.sort();
-    files
+    for entry in entries.flatten() {
+        let path = entry.path();
+        if path.extension().is_some_and(|ext| ext == "cpp") {
+            sources.push((fs::metadata(&path).map_or(0, |m| m.len()), path));
+        }
+    }
+}
+
+// Largest first, then by path, so the units and the archive, and so the
+// build, are the same on every machine. An insertion sort: the list is a
+// few dozen files, and the standard sorts would be most of this script's
+// own compile time.
+fn sort_sources(sources: &mut [(u64, PathBuf)]) {
+    for i in 1..sources.len() {
+        let mut j = i;
+        while j > 0
+            && (sources[j].0 > sources[j - 1].0
+                || (sources[j].0 == sources[j - 1].0 && sources[j].1 < sources[j - 1].1))
+        {
+            sources.swap(j, j - 1);
+            j -= 1;
+        }
+    }
 }
 
 const SPAN_JOIN_PROBE: &str = r#"
@@ -661,12 +708,11 @@ pub fn probe(a: proc_macro::Span, b: proc_macro::Span) -> Option<proc_macro::Spa
 // its version or channel keeps this right for every toolchain, including
 // ones where the API moves behind or out of a gate.
 fn spawn_probe(out_dir: &Path, name: &str, source: &str) -> Option<Child> {
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
     let dir = out_dir.join(format!("probe-{name}"));
     let file = dir.join(format!("{name}.rs"));
     fs::create_dir_all(&dir).ok()?;
     fs::write(&file, source).ok()?;
-    let mut cmd = Command::new(rustc);
+    let mut cmd = Command::new(env::var_os("RUSTC").unwrap_or_else(|| "rustc".into()));
     cmd.arg("--edition=2021")
         .arg("--crate-type=lib")
         .arg("--emit=metadata")
@@ -677,13 +723,24 @@ fn spawn_probe(out_dir: &Path, name: &str, source: &str) -> Option<Child> {
         .stdin(Stdio::null())
         .stdout(Stdio::null())
         .stderr(Stdio::null());
-    if let Some(target) = env::var_os("TARGET") {
+    if let Ok(target) = env::var("TARGET") {
         cmd.arg("--target").arg(target);
     }
     // The crate is compiled with these flags too (say, a list of allowed
     // features), so the probe must see them to answer for the crate.
     if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
-        cmd.args(flags.split('\x1f').filter(|f| !f.is_empty()));
+        for flag in flags.split('\x1f') {
+            if !flag.is_empty() {
+                cmd.arg(flag);
+            }
+        }
     }
     cmd.spawn().ok()
+}
+
+fn succeeded(child: Option<Child>) -> bool {
+    match child {
+        Some(mut child) => child.wait().is_ok_and(|s| s.success()),
+        None => false,
+    }
 }

@@ -404,7 +404,7 @@ fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path,
     if let Some(unit) = failed {
         let log = fs::read_to_string(units[unit].with_extension("log")).unwrap_or_default();
         eprintln!("{:?}\n{log}", compile_command(cxx, flags, &units[unit]));
-        if !supports_cxx20(cxx, flags, out_dir) {
+        if !supports_cxx20(cxx, out_dir) {
             fail(&format!(
                 "{NEEDS}, and `{}` (from {}) cannot compile C++20 (its output is below). {HINT}",
                 cxx.name, cxx.origin
@@ -431,8 +431,11 @@ fn spawn_logged(mut cmd: Command, log: &Path) -> std::io::Result<Child> {
 }
 
 // Run only after a compile failed: whether the compiler takes a small file of
-// the C++20 the engine relies on, with the engine's flags.
-fn supports_cxx20(cxx: &Cxx, flags: &[String], out_dir: &Path) -> bool {
+// the C++20 the engine relies on. Only the standard is asked for, so that a
+// bad flag of the user's is reported as what it is.
+fn supports_cxx20(cxx: &Cxx, out_dir: &Path) -> bool {
+    let mut flags = cxx.args.clone();
+    flags.push(if cxx.msvc { "/std:c++20" } else { "-std=c++20" }.to_string());
     let file = out_dir.join("cxx20_check.cpp");
     let text = "#include <compare>\n#include <string_view>\n\
                 struct P { int a; auto operator<=>(const P&) const = default; };\n\
@@ -442,7 +445,7 @@ fn supports_cxx20(cxx: &Cxx, flags: &[String], out_dir: &Path) -> bool {
         return true;
     }
     let log = out_dir.join("cxx20_check.log");
-    succeeded(spawn_logged(compile_command(cxx, flags, &file), &log).ok())
+    succeeded(spawn_logged(compile_command(cxx, &flags, &file), &log).ok())
 }
 
 // Job tokens taken beyond the one cargo gave the script. On Linux they come

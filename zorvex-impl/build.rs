@@ -29,10 +29,15 @@ use std::time::Duration;
 //   -O2     36.1 s (+63%)    0.28 s
 //   -Os     29.3 s (+32%)    0.36 s
 //
+//   -Og     (a separate set of runs) 14% less CPU than -O0 and 22% less
+//           than -O1; 0.25 s against -O1's 0.20 s and -O0's 1.38 s
+//
 // Unoptimized, the engine is nearly all of the macro's share of `cargo
-// check`; -O2 buys nothing measurable over -O1. So -O1 in every profile
-// (CXXFLAGS, which come last, can still change it). Debug info at -O1: -g
-// costs +38%, line tables (-g1) +8%.
+// check` (1,000 types: 2.7 s at -O0, 0.7 s at -O1, 0.9 s at -Og over the
+// same code pasted in); -O2 buys nothing measurable over -O1. -O1 in every
+// profile, then: every `cargo check` pays for the engine's speed, a clean
+// build once for its compile. CXXFLAGS, which come last, can change it.
+// Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //
 // This script's own compile: 0.59 s wall (an empty build script: 0.15 s).
 // The standard sorts and iterator adapters were a quarter of it, hence the

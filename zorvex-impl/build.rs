@@ -1,141 +1,707 @@
 // Compiles the C++ engine into a static library linked into the proc macro,
 // and probes the compiler for `Span::join`, which the bridge uses when the
 // engine asks for a span covering several tokens.
+//
+// The script runs in every user's clean build, on its critical path, and so
+// does its own compilation: it has no build dependencies (a C++ build crate
+// and the crates under it would be compiled first) and is written with few
+// closures and generic calls, which are what its compile time goes to. It
+// does what such a crate would for this one library: find the compiler,
+// honour CXX, CXXFLAGS, AR and CXXSTDLIB in their target-specific forms,
+// spell flags for the compiler's family, compile the units in parallel
+// within cargo's job budget, archive, and link the C++ standard library.
+// The rustc probes run while the C++ compiles.
 
 use std::env;
-use std::fs;
+use std::fs::{self, File};
+use std::io::{Read, Write};
 use std::path::{Path, PathBuf};
-use std::process::{Command, Stdio};
+use std::process::{self, Child, Command, Stdio};
+use std::time::Duration;
+
+// Compile-time budget, measured with g++ 12 on 6,100 lines of engine in
+// two units on two cores (medians of alternating runs on a machine busy
+// with other builds, so absolute times run high; the ratios hold):
+//
+//   level   CPU to compile   `zorvex-expand --raw` on 1,000 error types
+//   -O0     22.2 s           1.62 s
+//   -O1     26.8 s (+21%)    0.24 s
+//   -O2     36.1 s (+63%)    0.28 s
+//   -Os     29.3 s (+32%)    0.36 s
+//
+//   -Og     (a separate set of runs) 14% less CPU than -O0 and 22% less
+//           than -O1; 0.25 s against -O1's 0.20 s and -O0's 1.38 s
+//
+// Unoptimized, the engine is nearly all of the macro's share of `cargo
+// check` (1,000 types: 2.7 s at -O0, 0.7 s at -O1, 0.9 s at -Og over the
+// same code pasted in); -O2 buys nothing measurable over -O1. -O1 in every
+// profile, then: every `cargo check` pays for the engine's speed, a clean
+// build once for its compile. CXXFLAGS, which come last, can change it.
+// Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
+//
+// This script's own compile: 0.59 s wall (an empty build script: 0.15 s).
+// The standard sorts and iterator adapters were a quarter of it, hence the
+// plain loops.
+const OPT: &str = "1";
 
 fn main() {
-    let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+    let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap_or_default());
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").unwrap_or_default());
+    let target = env::var("TARGET").unwrap_or_default();
+    let host = env::var("HOST").unwrap_or_default();
+    let ctx = Ctx {
+        kind: if target == host { "HOST" } else { "TARGET" },
+        target_u: target.replace('-', "_"),
+        cross: target != host,
+        target,
+    };
+    // Printed only when the build succeeds: a failed script is run again in
+    // any case, and its output is then just the message.
+    let mut out = String::from(
+        "cargo:rerun-if-changed=build.rs\n\
+         cargo:rerun-if-env-changed=ZORVEX_CXX_WERROR\n\
+         cargo:rerun-if-env-changed=CARGO_ENCODED_RUSTFLAGS\n\
+         cargo:rustc-check-cfg=cfg(zorvex_span_join)\n\
+         cargo:rustc-check-cfg=cfg(zorvex_span_join_gated)\n",
+    );
 
-    println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rustc-check-cfg=cfg(zorvex_span_join)");
-    println!("cargo:rustc-check-cfg=cfg(zorvex_span_join_gated)");
-    println!("cargo:rerun-if-env-changed=CARGO_ENCODED_RUSTFLAGS");
     // Where joining is still behind its feature gate, the crate opts into it.
-    if probe(&out_dir, "span_join", SPAN_JOIN_PROBE) {
-        println!("cargo:rustc-cfg=zorvex_span_join");
-    } else if probe(
-        &out_dir,
-        "span_join_gated",
-        &format!("#![feature(proc_macro_span)]\n{SPAN_JOIN_PROBE}"),
-    ) {
-        println!("cargo:rustc-cfg=zorvex_span_join");
-        println!("cargo:rustc-cfg=zorvex_span_join_gated");
-    }
+    let gated = format!("#![feature(proc_macro_span)]\n{SPAN_JOIN_PROBE}");
+    let join = spawn_probe(&out_dir, "span_join", SPAN_JOIN_PROBE);
+    let join_gated = spawn_probe(&out_dir, "span_join_gated", &gated);
 
-    build_engine(&root, &out_dir);
-}
-
-fn build_engine(root: &Path, out_dir: &Path) {
-    let mut build = cc::Build::new();
-    build
-        .cpp(true)
-        .flag("-std=c++20")
-        .include(root.join("platform"))
-        .include(root.join("src"))
-        .warnings(true)
-        .extra_warnings(true);
-
-    // CI turns engine warnings into errors; a user's build never fails on a
-    // warning that only a newer C++ compiler emits.
-    println!("cargo:rerun-if-env-changed=ZORVEX_CXX_WERROR");
-    if env::var_os("ZORVEX_CXX_WERROR").is_some_and(|v| v == "1") {
-        build.warnings_into_errors(true);
-    }
-
+    let cxx = find_compiler(&ctx, &mut out);
     let mut sources = Vec::new();
     for dir in ["platform", "src"] {
         let dir = root.join(dir);
         // A directory watch also catches files being added or removed.
-        println!("cargo:rerun-if-changed={}", dir.display());
-        for source in cpp_sources(&dir) {
-            println!("cargo:rerun-if-changed={}", source.display());
-            sources.push(source);
-        }
+        out += &format!("cargo:rerun-if-changed={}\n", dir.display());
+        cpp_sources(&dir, &mut sources);
     }
-    assert!(
-        !sources.is_empty(),
-        "no C++ sources found under {}",
-        root.display()
-    );
-    for unit in unity_units(out_dir, &sources) {
-        build.file(unit);
+    sort_sources(&mut sources);
+    for (_, source) in &sources {
+        out += &format!("cargo:rerun-if-changed={}\n", source.display());
     }
-    build.compile("zorvex_engine");
+    if sources.is_empty() {
+        fail(&format!("no C++ sources found under {}", root.display()));
+    }
+    let units = unity_units(&out_dir, &sources);
+    let flags = compile_flags(&ctx, &cxx, &root, &mut out);
+    compile_units(&cxx, &flags, &units, &out_dir, &mut out);
+    archive(&ctx, &cxx, &out_dir, &units, &mut out);
 
+    out += &format!("cargo:rustc-link-search=native={}\n", out_dir.display());
+    out += "cargo:rustc-link-lib=static=zorvex_engine\n";
+    if let Some(stdlib) = cxx_stdlib(&ctx, &mut out) {
+        out += &format!("cargo:rustc-link-lib={stdlib}\n");
+    }
     // A proc macro is a shared object, which ELF linkers let have undefined
     // symbols; the compiler would then only fail to load it, saying the crate
     // cannot be found. Insist on a complete engine at link time instead.
     let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     if os == "linux" || os == "android" {
-        println!("cargo:rustc-link-arg=-Wl,--no-undefined");
+        out += "cargo:rustc-link-arg=-Wl,--no-undefined\n";
+    }
+
+    let join = succeeded(join);
+    let join_gated = succeeded(join_gated);
+    if join || join_gated {
+        out += "cargo:rustc-cfg=zorvex_span_join\n";
+    }
+    if join_gated && !join {
+        out += "cargo:rustc-cfg=zorvex_span_join_gated\n";
+    }
+    print!("{out}");
+}
+
+struct Ctx {
+    target: String,
+    target_u: String,
+    kind: &'static str,
+    cross: bool,
+}
+
+impl Ctx {
+    // The variable in the forms cc-based builds taught users to set, most
+    // specific first: NAME_<target>, NAME_<target_with_underscores>,
+    // HOST_NAME or TARGET_NAME, NAME. Each is watched for changes.
+    fn var(&self, name: &str, out: &mut String) -> Option<(String, String)> {
+        let keys = [
+            format!("{name}_{}", self.target),
+            format!("{name}_{}", self.target_u),
+            format!("{}_{name}", self.kind),
+            name.to_string(),
+        ];
+        for key in keys {
+            *out += &format!("cargo:rerun-if-env-changed={key}\n");
+            if let Ok(value) = env::var(&key) {
+                return Some((key, value));
+            }
+        }
+        None
+    }
+
+    fn is(&self, part: &str) -> bool {
+        self.target.contains(part)
     }
 }
 
-// The engine is compiled in every user's clean build, and most of the time
-// of a small translation unit goes to the standard headers it shares with
-// all the others. So the sources are compiled as a few units that each
-// include several of them: one per job cargo grants (at least two, at most
-// four), so headers are read a handful of times and the cores stay busy.
-// Sources are dealt out by size so the units take about as long as each
-// other.
-fn unit_count() -> usize {
-    let jobs = env::var("NUM_JOBS")
+struct Cxx {
+    // What is run: a wrapper such as ccache, or the compiler itself.
+    program: PathBuf,
+    // The compiler after a wrapper, then any flags written into CXX.
+    args: Vec<String>,
+    // How the user named the compiler, and where that name came from.
+    name: String,
+    origin: String,
+    msvc: bool,
+    clang: bool,
+}
+
+const HINT: &str = "Install g++ 10 or later or clang++ 10 or later (MSVC 2019 16.11 or later \
+                    on Windows), or point CXX at one, e.g. `CXX=/usr/bin/clang++ cargo build`.";
+
+const NEEDS: &str = "zorvex needs a C++20 compiler to build its derive engine";
+
+// Compiler wrappers that CXX may name before the compiler.
+const WRAPPERS: [&str; 5] = ["ccache", "distcc", "sccache", "icecc", "cachepot"];
+
+fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
+    let mut words: Vec<String> = Vec::new();
+    let origin = match ctx.var("CXX", out) {
+        Some((key, value)) => {
+            // An existing path is taken whole, so it may contain spaces.
+            if Path::new(&value).exists() {
+                words.push(value);
+            } else {
+                words.extend(value.split_whitespace().map(String::from));
+            }
+            key
+        }
+        None => {
+            let names: &[&str] = if ctx.is("msvc") {
+                &["cl.exe"]
+            } else {
+                &["c++", "g++", "clang++"]
+            };
+            for name in names {
+                if words.is_empty() && find_program(name).is_some() {
+                    words.push(name.to_string());
+                }
+            }
+            if words.is_empty() {
+                fail(&format!(
+                    "{NEEDS} and found none (looked for `{}` on PATH). {HINT}",
+                    names.join("`, `")
+                ));
+            }
+            "PATH".to_string()
+        }
+    };
+    if words.is_empty() {
+        fail(&format!("{NEEDS}, and {origin} is empty. {HINT}"));
+    }
+    let wrapped = words.len() > 1 && WRAPPERS.contains(&stem(&words[0]));
+    let name = words[usize::from(wrapped)].clone();
+    let Some(program) = find_program(&words[0]) else {
+        fail(&format!(
+            "{NEEDS}, and `{}` (from {origin}) was not found. {HINT}",
+            words[0]
+        ));
+    };
+    let family = stem(&name);
+    let msvc = family.contains("clang-cl") || family == "cl" || family.ends_with("-cl");
+    let mut clang = !msvc && family.contains("clang");
+    // Only a cross build needs to know what an ambiguous `c++` really is.
+    if ctx.cross && !msvc && !clang {
+        let mut cmd = Command::new(&program);
+        cmd.args(&words[1..]).arg("--version");
+        if let Ok(output) = cmd.output() {
+            clang = String::from_utf8_lossy(&output.stdout).contains("clang");
+        }
+    }
+    words.remove(0);
+    Cxx {
+        program,
+        args: words,
+        name,
+        origin,
+        msvc,
+        clang,
+    }
+}
+
+fn stem(program: &str) -> &str {
+    let name = match program.rfind(['/', '\\']) {
+        Some(slash) => &program[slash + 1..],
+        None => program,
+    };
+    name.strip_suffix(".exe").unwrap_or(name)
+}
+
+// Where a program named without a directory would be found on PATH; a name
+// with a directory only has to exist.
+fn find_program(name: &str) -> Option<PathBuf> {
+    let path = Path::new(name);
+    if path.components().count() > 1 {
+        return if path.exists() {
+            Some(path.to_path_buf())
+        } else {
+            None
+        };
+    }
+    let exe = if cfg!(windows) && path.extension().is_none() {
+        format!("{name}.exe")
+    } else {
+        name.to_string()
+    };
+    for dir in env::split_paths(&env::var_os("PATH")?) {
+        let candidate = dir.join(&exe);
+        if candidate.is_file() {
+            return Some(candidate);
+        }
+    }
+    None
+}
+
+fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<String> {
+    let werror = env::var("ZORVEX_CXX_WERROR").is_ok_and(|v| v == "1");
+    // Line tables only, and only when the profile asks for debug info (for a
+    // dependency's proc macro it usually does not): full `-g` costs a third
+    // more compile time.
+    let debug = env::var("DEBUG").is_ok_and(|v| v != "false" && v != "0");
+    let platform = root.join("platform").display().to_string();
+    let src = root.join("src").display().to_string();
+    let mut flags: Vec<&str> = Vec::new();
+    let mut owned: Vec<String> = Vec::new();
+    if cxx.msvc {
+        let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
+        let crt = if features.contains("crt-static") {
+            "/MT"
+        } else {
+            "/MD"
+        };
+        flags.extend(["/nologo", "/std:c++20", "/EHsc", "/Brepro", "/W4", crt]);
+        owned.push(format!("/O{OPT}"));
+        if werror {
+            flags.push("/WX");
+        }
+        owned.push(format!("/I{platform}"));
+        owned.push(format!("/I{src}"));
+    } else {
+        flags.extend([
+            "-std=c++20",
+            "-ffunction-sections",
+            "-fdata-sections",
+            "-Wall",
+            "-Wextra",
+        ]);
+        owned.push(format!("-O{OPT}"));
+        if debug {
+            flags.push("-g1");
+        }
+        if !ctx.is("windows") && !ctx.is("-none-") && !ctx.is("uefi") {
+            flags.push("-fPIC");
+        }
+        if cxx.clang {
+            if ctx.cross {
+                owned.push(format!("--target={}", clang_target(&ctx.target)));
+            }
+        } else if ctx.is("i686") || ctx.is("i586") {
+            flags.push("-m32");
+        } else if ctx.target == "x86_64-unknown-linux-gnux32" {
+            flags.push("-mx32");
+        } else if ctx.is("x86_64") || ctx.is("powerpc64") {
+            flags.push("-m64");
+        }
+        if werror {
+            flags.push("-Werror");
+        }
+        owned.push(format!("-I{platform}"));
+        owned.push(format!("-I{src}"));
+    }
+    let mut all = cxx.args.clone();
+    all.extend(flags.iter().map(|f| f.to_string()));
+    all.append(&mut owned);
+    // Last, so that the user's flags win.
+    if let Some((_, value)) = ctx.var("CXXFLAGS", out) {
+        all.extend(value.split_ascii_whitespace().map(String::from));
+    }
+    all
+}
+
+fn clang_target(target: &str) -> String {
+    if let Some(rest) = target.strip_prefix("aarch64-apple-") {
+        return format!("arm64-apple-{rest}");
+    }
+    target
+        .replace("riscv64gc-", "riscv64-")
+        .replace("riscv32gc-", "riscv32-")
+}
+
+fn object(cxx: &Cxx, source: &Path) -> PathBuf {
+    source.with_extension(if cxx.msvc { "obj" } else { "o" })
+}
+
+fn compile_command(cxx: &Cxx, flags: &[String], source: &Path) -> Command {
+    let mut cmd = Command::new(&cxx.program);
+    cmd.args(flags).stdin(Stdio::null());
+    let obj = object(cxx, source).display().to_string();
+    if cxx.msvc {
+        cmd.arg("/c").arg(source).arg(format!("/Fo{obj}"));
+    } else {
+        cmd.arg("-c").arg(source).arg("-o").arg(obj);
+    }
+    cmd
+}
+
+// Compiles every unit, as many at once as cargo's job budget allows. Each
+// compiler writes to a log beside its object, so no pipe can fill up while
+// another compile is being waited on.
+fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path, out: &mut String) {
+    let mut jobs = Jobs::from_env();
+    let mut next = 0;
+    let mut running: Vec<(usize, Child)> = Vec::new();
+    let mut failed: Option<usize> = None;
+    loop {
+        // The script's own job slot runs the first compile; each further one
+        // needs a token.
+        while failed.is_none()
+            && next < units.len()
+            && (running.len() <= jobs.held.len() || jobs.take())
+        {
+            match spawn_logged(
+                compile_command(cxx, flags, &units[next]),
+                &units[next].with_extension("log"),
+            ) {
+                Ok(child) => running.push((next, child)),
+                Err(e) => {
+                    jobs.release_all();
+                    fail(&format!(
+                        "{NEEDS}, and `{}` (from {}) could not be run: {e}. {HINT}",
+                        cxx.name, cxx.origin
+                    ));
+                }
+            }
+            next += 1;
+        }
+        let mut i = 0;
+        while i < running.len() {
+            match running[i].1.try_wait() {
+                Ok(None) => i += 1,
+                done => {
+                    if !done.is_ok_and(|s| s.is_some_and(|s| s.success())) {
+                        failed = failed.or(Some(running[i].0));
+                    }
+                    running.swap_remove(i);
+                }
+            }
+        }
+        while jobs.held.len() > running.len().saturating_sub(1) {
+            jobs.release();
+        }
+        if running.is_empty() && (next == units.len() || failed.is_some()) {
+            break;
+        }
+        std::thread::sleep(Duration::from_millis(5));
+    }
+
+    if let Some(unit) = failed {
+        let log = fs::read_to_string(units[unit].with_extension("log")).unwrap_or_default();
+        eprintln!("{:?}\n{log}", compile_command(cxx, flags, &units[unit]));
+        if !supports_cxx20(cxx, out_dir) {
+            fail(&format!(
+                "{NEEDS}, and `{}` (from {}) cannot compile C++20 (its output is below). {HINT}",
+                cxx.name, cxx.origin
+            ));
+        }
+        fail(&format!(
+            "compiling zorvex's C++ engine with `{}` failed (its output is below)",
+            cxx.name
+        ));
+    }
+    for unit in units {
+        for line in fs::read_to_string(unit.with_extension("log"))
+            .unwrap_or_default()
+            .lines()
+        {
+            *out += &format!("cargo:warning={line}\n");
+        }
+    }
+}
+
+fn spawn_logged(mut cmd: Command, log: &Path) -> std::io::Result<Child> {
+    let file = File::create(log)?;
+    cmd.stdout(file.try_clone()?).stderr(file).spawn()
+}
+
+// Run only after a compile failed: whether the compiler takes a small file of
+// the C++20 the engine relies on. Only the standard is asked for, so that a
+// bad flag of the user's is reported as what it is.
+fn supports_cxx20(cxx: &Cxx, out_dir: &Path) -> bool {
+    let mut flags = cxx.args.clone();
+    flags.push(if cxx.msvc { "/std:c++20" } else { "-std=c++20" }.to_string());
+    let file = out_dir.join("cxx20_check.cpp");
+    let text = "#include <compare>\n#include <string_view>\n\
+                struct P { int a; auto operator<=>(const P&) const = default; };\n\
+                static_assert(std::string_view(\"ab\").starts_with('a'));\n\
+                static_assert(P{1} < P{2});\n";
+    if fs::write(&file, text).is_err() {
+        return true;
+    }
+    let log = out_dir.join("cxx20_check.log");
+    succeeded(spawn_logged(compile_command(cxx, &flags, &file), &log).ok())
+}
+
+// Job tokens taken beyond the one cargo gave the script. On Linux they come
+// from cargo's jobserver (a pipe or a fifo named in CARGO_MAKEFLAGS), read
+// without blocking through a descriptor of our own so the wait loop can also
+// watch the compilers; elsewhere NUM_JOBS bounds them.
+struct Jobs {
+    pipe: Option<File>,
+    spare: usize,
+    held: Vec<u8>,
+}
+
+impl Jobs {
+    fn from_env() -> Jobs {
+        let pipe = jobserver_pipe();
+        let spare = if pipe.is_some() {
+            0
+        } else {
+            num_jobs().saturating_sub(1)
+        };
+        Jobs {
+            pipe,
+            spare,
+            held: Vec::new(),
+        }
+    }
+
+    fn take(&mut self) -> bool {
+        let mut byte = [b'+'];
+        let got = match &mut self.pipe {
+            Some(pipe) => matches!(pipe.read(&mut byte), Ok(1)),
+            None if self.spare > 0 => {
+                self.spare -= 1;
+                true
+            }
+            None => false,
+        };
+        if got {
+            self.held.push(byte[0]);
+        }
+        got
+    }
+
+    fn release(&mut self) {
+        if let Some(byte) = self.held.pop() {
+            match &mut self.pipe {
+                Some(pipe) => drop(pipe.write_all(&[byte])),
+                None => self.spare += 1,
+            }
+        }
+    }
+
+    fn release_all(&mut self) {
+        while !self.held.is_empty() {
+            self.release();
+        }
+    }
+}
+
+fn num_jobs() -> usize {
+    env::var("NUM_JOBS")
         .ok()
         .and_then(|j| j.parse().ok())
-        .unwrap_or(2);
-    jobs.clamp(2, 4)
+        .unwrap_or(1)
 }
 
-fn unity_units(out_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
-    let mut sized: Vec<(u64, &PathBuf)> = sources
-        .iter()
-        .map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s))
-        .collect();
-    sized.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let count = unit_count().min(sized.len());
-    let mut units: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
-    for (size, source) in sized {
-        let lightest = units
-            .iter_mut()
-            .min_by_key(|u| u.0)
-            .expect("at least one unit");
-        lightest.0 += size;
-        lightest.1.push(source);
+// O_NONBLOCK has this value on these architectures only.
+#[cfg(all(
+    target_os = "linux",
+    any(
+        target_arch = "x86",
+        target_arch = "x86_64",
+        target_arch = "arm",
+        target_arch = "aarch64",
+        target_arch = "riscv64",
+        target_arch = "powerpc64",
+        target_arch = "s390x",
+        target_arch = "loongarch64"
+    )
+))]
+fn jobserver_pipe() -> Option<File> {
+    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+    const O_NONBLOCK: i32 = 0o4000;
+    let makeflags = env::var("CARGO_MAKEFLAGS").ok()?;
+    let mut auth = None;
+    for flag in makeflags.split_whitespace() {
+        auth = flag
+            .strip_prefix("--jobserver-auth=")
+            .or(flag.strip_prefix("--jobserver-fds="))
+            .or(auth);
+    }
+    let auth = auth?;
+    let path = match auth.strip_prefix("fifo:") {
+        Some(path) => PathBuf::from(path),
+        None => PathBuf::from(format!("/proc/self/fd/{}", auth.split(',').next()?)),
+    };
+    // A descriptor that was not passed down may have been reused for
+    // something else: only a pipe or fifo is the jobserver.
+    if !fs::metadata(&path).ok()?.file_type().is_fifo() {
+        return None;
+    }
+    fs::OpenOptions::new()
+        .read(true)
+        .write(true)
+        .custom_flags(O_NONBLOCK)
+        .open(path)
+        .ok()
+}
+
+#[cfg(not(all(
+    target_os = "linux",
+    any(
+        target_arch = "x86",
+        target_arch = "x86_64",
+        target_arch = "arm",
+        target_arch = "aarch64",
+        target_arch = "riscv64",
+        target_arch = "powerpc64",
+        target_arch = "s390x",
+        target_arch = "loongarch64"
+    )
+)))]
+fn jobserver_pipe() -> Option<File> {
+    None
+}
+
+fn archive(ctx: &Ctx, cxx: &Cxx, out_dir: &Path, units: &[PathBuf], out: &mut String) {
+    let ar = ctx.var("AR", out).map(|(_, v)| v);
+    let mut cmd;
+    let lib;
+    if ctx.is("msvc") {
+        lib = out_dir.join("zorvex_engine.lib");
+        cmd = Command::new(ar.as_deref().unwrap_or("lib.exe"));
+        cmd.arg("/NOLOGO").arg(format!("/OUT:{}", lib.display()));
+    } else {
+        lib = out_dir.join("libzorvex_engine.a");
+        cmd = Command::new(ar.as_deref().unwrap_or("ar"));
+        cmd.arg("crs").arg(&lib);
+    }
+    for unit in units {
+        cmd.arg(object(cxx, unit));
+    }
+    // A stale archive would keep the objects of units that no longer exist.
+    let _ = fs::remove_file(&lib);
+    let detail = match cmd.stdin(Stdio::null()).output() {
+        Ok(o) if o.status.success() => return,
+        Ok(o) => String::from_utf8_lossy(&o.stderr).trim().to_string(),
+        Err(e) => format!(
+            "{:?} could not be run: {e} (set AR to the archiver)",
+            cmd.get_program()
+        ),
+    };
+    fail(&format!("archiving zorvex's C++ engine failed: {detail}"));
+}
+
+fn cxx_stdlib(ctx: &Ctx, out: &mut String) -> Option<String> {
+    if let Some((_, lib)) = ctx.var("CXXSTDLIB", out) {
+        return if lib.is_empty() { None } else { Some(lib) };
+    }
+    let lib = if ctx.is("msvc") {
+        return None;
+    } else if ctx.is("apple") || ctx.is("freebsd") || ctx.is("openbsd") {
+        "c++"
+    } else if ctx.is("android") {
+        "c++_shared"
+    } else {
+        "stdc++"
+    };
+    Some(lib.to_string())
+}
+
+// Stops the build with one message and no panic: cargo shows it as the error.
+fn fail(message: &str) -> ! {
+    println!("cargo::error={message}");
+    process::exit(1);
+}
+
+// Most of the time of a small translation unit goes to the standard
+// headers it shares with all the others, so the sources are compiled as a
+// few units that each include several of them: one per job cargo grants, at
+// least two and at most four. Measured at -O1 (wall / CPU, same machine):
+//
+//   1 unit, 1 core     21.3 s / 20.4 s
+//   2 units, 2 cores   13.3 s / 23 s      3 or 4 units on 2 cores: 14-18 s
+//   4 units, 15 cores  7.5-10.5 s / 25-32 s
+//   6 units, 15 cores  7.7-8.5 s / 36-38 s
+//   8 units, 15 cores  10.5-11.6 s / 45 s
+//
+// Past four, each unit adds its headers' cost and the wall time no longer
+// falls. The heaviest unit bounds the wall time, so sources are dealt out by
+// size.
+fn unit_count() -> usize {
+    num_jobs().clamp(2, 4)
+}
+
+// Deals the sources, largest first, each to the lightest unit so far.
+fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> Vec<PathBuf> {
+    let count = unit_count().min(sources.len());
+    let mut weights = vec![0; count];
+    let mut texts = vec![String::new(); count];
+    for (size, source) in sources {
+        let mut lightest = 0;
+        for i in 1..count {
+            if weights[i] < weights[lightest] {
+                lightest = i;
+            }
+        }
+        weights[lightest] += size;
+        texts[lightest] += &format!("#include \"{}\"\n", source.display());
+    }
+    let mut units = Vec::new();
+    for (i, text) in texts.into_iter().enumerate() {
+        let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
+        // Rewritten only when it changes, so an unchanged unit keeps its
+        // timestamp.
+        if fs::read_to_string(&unit).ok() != Some(text.clone()) && fs::write(&unit, text).is_err() {
+            fail(&format!("writing {} failed", unit.display()));
+        }
+        units.push(unit);
     }
     units
-        .into_iter()
-        .enumerate()
-        .map(|(i, (_, mut members))| {
-            members.sort();
-            let text: String = members
-                .iter()
-                .map(|m| format!("#include \"{}\"\n", m.display()))
-                .collect();
-            let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
-            // Rewritten only when it changes, so an unchanged unit keeps its
-            // timestamp.
-            if fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
-                fs::write(&unit, text).expect("writing a unity source");
-            }
-            unit
-        })
-        .collect()
 }
 
-fn cpp_sources(dir: &Path) -> Vec<PathBuf> {
-    let entries = fs::read_dir(dir).unwrap_or_else(|e| panic!("reading {}: {e}", dir.display()));
-    let mut files: Vec<PathBuf> = entries
-        .map(|entry| entry.expect("directory entry").path())
-        .filter(|path| path.extension().is_some_and(|ext| ext == "cpp"))
-        .collect();
-    // A stable order keeps the archive, and so the build, reproducible.
-    files.sort();
-    files
+// Each C++ source under `dir` with its size.
+fn cpp_sources(dir: &Path, sources: &mut Vec<(u64, PathBuf)>) {
+    let Ok(entries) = fs::read_dir(dir) else {
+        fail(&format!("reading {} failed", dir.display()));
+    };
+    for entry in entries.flatten() {
+        let path = entry.path();
+        if path.extension().is_some_and(|ext| ext == "cpp") {
+            sources.push((fs::metadata(&path).map_or(0, |m| m.len()), path));
+        }
+    }
+}
+
+// Largest first, then by path, so the units and the archive, and so the
+// build, are the same on every machine. An insertion sort: the list is a
+// few dozen files, and the standard sorts would be most of this script's
+// own compile time.
+fn sort_sources(sources: &mut [(u64, PathBuf)]) {
+    for i in 1..sources.len() {
+        let mut j = i;
+        while j > 0
+            && (sources[j].0 > sources[j - 1].0
+                || (sources[j].0 == sources[j - 1].0 && sources[j].1 < sources[j - 1].1))
+        {
+            sources.swap(j, j - 1);
+            j -= 1;
+        }
+    }
 }
 
 const SPAN_JOIN_PROBE: &str = r#"
@@ -145,20 +711,16 @@ pub fn probe(a: proc_macro::Span, b: proc_macro::Span) -> Option<proc_macro::Spa
 }
 "#;
 
-// Whether the compiler in use accepts `source` as it is. Asking the compiler
-// rather than reading its version or channel keeps this right for every
-// toolchain, including ones where the API moves behind or out of a gate.
-fn probe(out_dir: &Path, name: &str, source: &str) -> bool {
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| "rustc".into());
+// Whether the compiler in use accepts `source` as it is, started now and
+// collected once the C++ is compiled. Asking the compiler rather than reading
+// its version or channel keeps this right for every toolchain, including
+// ones where the API moves behind or out of a gate.
+fn spawn_probe(out_dir: &Path, name: &str, source: &str) -> Option<Child> {
     let dir = out_dir.join(format!("probe-{name}"));
-    if fs::create_dir_all(&dir).is_err() {
-        return false;
-    }
     let file = dir.join(format!("{name}.rs"));
-    if fs::write(&file, source).is_err() {
-        return false;
-    }
-    let mut cmd = Command::new(rustc);
+    fs::create_dir_all(&dir).ok()?;
+    fs::write(&file, source).ok()?;
+    let mut cmd = Command::new(env::var_os("RUSTC").unwrap_or_else(|| "rustc".into()));
     cmd.arg("--edition=2021")
         .arg("--crate-type=lib")
         .arg("--emit=metadata")
@@ -169,13 +731,24 @@ fn probe(out_dir: &Path, name: &str, source: &str) -> bool {
         .stdin(Stdio::null())
         .stdout(Stdio::null())
         .stderr(Stdio::null());
-    if let Some(target) = env::var_os("TARGET") {
+    if let Ok(target) = env::var("TARGET") {
         cmd.arg("--target").arg(target);
     }
     // The crate is compiled with these flags too (say, a list of allowed
     // features), so the probe must see them to answer for the crate.
     if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
-        cmd.args(flags.split('\x1f').filter(|f| !f.is_empty()));
+        for flag in flags.split('\x1f') {
+            if !flag.is_empty() {
+                cmd.arg(flag);
+            }
+        }
     }
-    matches!(cmd.status(), Ok(status) if status.success())
+    cmd.spawn().ok()
+}
+
+fn succeeded(child: Option<Child>) -> bool {
+    match child {
+        Some(mut child) => child.wait().is_ok_and(|s| s.success()),
+        None => false,
+    }
 }

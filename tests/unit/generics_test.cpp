@@ -217,11 +217,13 @@ TEST(InferredBounds, JoinsBoundsWithCallSitePlus) {
   b.ident("B", Span::base(6));
   bounds.insert(lex_ok("T"), a);
   bounds.insert(lex_ok("T"), b);
-  const TokenStream& list = bounds.bounds.at("T").list;
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_TRUE(list.tokens[1].is_punct('+'));
-  EXPECT_TRUE(list.tokens[1].span.is_call_site());
-  EXPECT_EQ(bounds.order.size(), 1u);
+  TokenStream out = bounds.augment_where_clause(def->node.generics);
+  ASSERT_EQ(render(out), text("where T: A + B"));
+  const auto& t = out.tokens;
+  EXPECT_EQ(t[3].span, Span::base(5));
+  EXPECT_TRUE(t[4].is_punct('+'));
+  EXPECT_TRUE(t[4].span.is_call_site());
+  EXPECT_EQ(t[5].span, Span::base(6));
   // The caller's generics are left as they were.
   EXPECT_FALSE(def->node.generics.where_clause.has_value());
 }

@@ -4,7 +4,6 @@
 // first error ends the walk and nothing of the partial record survives.
 #include "attr.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace zx {
@@ -86,8 +85,11 @@ Status parse_fmt(Attrs& attrs, const Attribute& attr, ParseStream& input) {
 }  // namespace
 
 void FieldTraits::insert(FieldTrait item) {
-  auto at = std::lower_bound(items.begin(), items.end(), item);
-  if (at == items.end() || *at != item) items.insert(at, item);
+  size_t at = 0;
+  while (at < items.size() && items[at] < item) ++at;
+  if (at == items.size() || items[at] != item) {
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), item);
+  }
 }
 
 Result<Attrs> get(const std::vector<Attribute>& input) {

@@ -7,7 +7,6 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "prop.h"
 
@@ -162,7 +161,8 @@ bool contains_non_static_lifetime(const Type& ty) {
 namespace ast {
 
 Status Input::validate() const {
-  return std::visit([](const auto& item) { return item.validate(); }, value);
+  if (kind == Kind::Struct) return struct_.validate();
+  return enum_.validate();
 }
 
 Status Struct::validate() const {

@@ -17,7 +17,7 @@ namespace zx {
 namespace {
 
 // The first position in the sorted names whose name is not before `name`.
-size_t lower_bound(const std::vector<IdentUnraw>& names, std::string_view name) {
+size_t first_not_before(const std::vector<IdentUnraw>& names, std::string_view name) {
   size_t lo = 0;
   size_t hi = names.size();
   while (lo < hi) {
@@ -34,12 +34,12 @@ size_t lower_bound(const std::vector<IdentUnraw>& names, std::string_view name) 
 }  // namespace
 
 bool FmtArguments::is_named(const IdentUnraw& name) const {
-  size_t at = lower_bound(named_args, name.unraw());
+  size_t at = first_not_before(named_args, name.unraw());
   return at < named_args.size() && named_args[at] == name;
 }
 
 void FmtArguments::insert_named(IdentUnraw name) {
-  size_t at = lower_bound(named_args, name.unraw());
+  size_t at = first_not_before(named_args, name.unraw());
   if (at < named_args.size() && named_args[at] == name) return;
   named_args.insert(named_args.begin() + static_cast<std::ptrdiff_t>(at), std::move(name));
 }

@@ -12,7 +12,7 @@ namespace zx {
 
 namespace {
 
-int compare_names(const void* a, const void* b) {
+int compare_param_names(const void* a, const void* b) {
   const Token* x = *static_cast<const Token* const*>(a);
   const Token* y = *static_cast<const Token* const*>(b);
   return x->text.compare(y->text);
@@ -24,7 +24,8 @@ ParamsInScope::ParamsInScope(const Generics& generics) {
   for (const GenericParam& param : generics.params) {
     if (param.kind == GenericParam::Kind::Type) names.push_back(param.ident);
   }
-  if (!names.empty()) std::qsort(names.data(), names.size(), sizeof(const Token*), compare_names);
+  if (!names.empty())
+    std::qsort(names.data(), names.size(), sizeof(const Token*), compare_param_names);
 }
 
 bool ParamsInScope::intersects(const Type& ty) const {

@@ -203,9 +203,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
     // A lone `{` at the end: the compiler reports it in the literal as written.
     if (rest.empty()) return success();
 
-    std::optional<MemberUnraw> member;
-    // The message's own spelling, which the value identifier is made from.
-    std::optional<IdentUnraw> written;
+    MemberUnraw member;
     char first = rest.front();
     if (is_ascii_digit(first)) {
       std::string_view digits = take_int(rest);
@@ -217,7 +215,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
       }
       std::optional<uint32_t> index = parse_u32(digits);
       if (!index) return success();
-      member = MemberUnraw{Unnamed{*index, span}};
+      member = MemberUnraw(Unnamed{*index, span});
     } else if (is_ascii_alpha(first) || first == '_') {
       if (rest.starts_with("r#")) continue;
       std::string_view name = take_ident(rest);
@@ -230,11 +228,12 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
         out.append(name);
         continue;
       }
-      written = ident;
-      member = MemberUnraw{std::move(ident)};
+      member = MemberUnraw(std::move(ident));
     } else {
       continue;
     }
+    // The message's own spelling, which the value identifier is made from.
+    const IdentUnraw* written = member.named();
 
     size_t close = rest.find('}');
     if (close == std::string_view::npos) return success();
@@ -245,9 +244,9 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
       self_seen = true;
     }
 
-    const MemberEntry* found = find_member(member_index, *member);
+    const MemberEntry* found = find_member(member_index, member);
     if (found == nullptr) {
-      member->display(out);
+      member.display(out);
       continue;
     }
     uint32_t i = found->position;
@@ -258,9 +257,9 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
       local_name.push_back('_');
       written->display(local_name);
     } else {
-      local_name.append(std::to_string(member->unnamed()->index));
+      local_name.append(std::to_string(member.unnamed()->index));
     }
-    while (fmt_args.is_named(IdentUnraw(ident_token(local_name, span)))) {
+    while (fmt_args.is_named(std::string_view(local_name))) {
       local_name.insert(0, "_");
     }
     out.append(local_name);
@@ -271,7 +270,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
     // The local that the field pattern bound for this field: it must resolve
     // as the field's own name does, while errors point into the message.
     Token value = written ? written->to_local()
-                          : ident_token("_" + std::to_string(member->unnamed()->index), span);
+                          : ident_token("_" + std::to_string(member.unnamed()->index), span);
     value.span = located_at(span, fields[i].member.span());
 
     TokenStream wrapped;

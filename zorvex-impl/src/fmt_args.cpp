@@ -34,14 +34,12 @@ size_t first_not_before(const std::vector<IdentUnraw>& names, std::string_view n
 }  // namespace
 
 bool FmtArguments::is_named(const IdentUnraw& name) const {
-  size_t at = first_not_before(named_args, name.unraw());
-  return at < named_args.size() && named_args[at] == name;
+  return is_named(name.unraw());
 }
 
-void FmtArguments::insert_named(IdentUnraw name) {
-  size_t at = first_not_before(named_args, name.unraw());
-  if (at < named_args.size() && named_args[at] == name) return;
-  named_args.insert(named_args.begin() + static_cast<std::ptrdiff_t>(at), std::move(name));
+bool FmtArguments::is_named(std::string_view unraw) const {
+  size_t at = first_not_before(named_args, unraw);
+  return at < named_args.size() && named_args[at].unraw() == unraw;
 }
 
 namespace {
@@ -86,12 +84,15 @@ void sort_names(FmtArguments& args) {
     entries.push_back(NameEntry{names[i].unraw(), static_cast<uint32_t>(i)});
   }
   std::qsort(entries.data(), entries.size(), sizeof(NameEntry), compare_names);
-  std::vector<IdentUnraw> sorted;
-  sorted.reserve(entries.size());
+  // Repeats are found before anything moves: the entries view the names.
+  size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i > 0 && entries[i].unraw == entries[i - 1].unraw) continue;
-    sorted.push_back(names[entries[i].position]);
+    entries[kept++] = entries[i];
   }
+  std::vector<IdentUnraw> sorted;
+  sorted.reserve(kept);
+  for (size_t i = 0; i < kept; ++i) sorted.push_back(std::move(names[entries[i].position]));
   names = std::move(sorted);
 }
 

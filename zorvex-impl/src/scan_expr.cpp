@@ -10,10 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>
-#include <string_view>
+#include <string_view>  // also std::size, without <iterator>'s stream iterators
 
-#include "literal.h"
 #include "syntax.h"
 
 namespace zx {

@@ -160,6 +160,27 @@ TEST(InferredBounds, MergesOrdersAndPlacesCommas) {
   }
 }
 
+// Types merged across many recordings come out in the order of each type's
+// first recording, whatever order their texts sort in.
+TEST(InferredBounds, ManyTypesKeepFirstRecordedOrder) {
+  constexpr int N = 500;
+  auto def = parse_definition("struct S<T>;");
+  InferredBounds bounds;
+  for (int i = N; i-- > 0;)
+    bounds.insert(lex_ok("A" + std::to_string(i % 7) + "_" + std::to_string(i)), lex_ok("X"));
+  for (int i = 0; i < N; ++i) {
+    TokenStream ty = lex_ok("A" + std::to_string(i % 7) + "_" + std::to_string(i));
+    bounds.insert(ty, lex_ok("Y"));
+    bounds.insert(ty, lex_ok("X"));
+  }
+  std::string expected = "where";
+  for (int i = N; i-- > 0;) {
+    expected +=
+        (i == N - 1 ? " A" : ", A") + std::to_string(i % 7) + "_" + std::to_string(i) + ": X + Y";
+  }
+  EXPECT_EQ(render(bounds.augment_where_clause(def->node.generics)), text(expected));
+}
+
 TEST(InferredBounds, AcceptsTraitTokens) {
   auto def = parse_definition("struct S<T>;");
   InferredBounds bounds;

@@ -124,7 +124,10 @@ std::vector<Merged> merge_recordings(const std::vector<InferredBounds::Recording
       const InferredBounds::Recording& r = recorded[ranks[k].position];
       bool repeated = false;
       for (const std::string* text : seen) {
-        if (*text == r.bound_text) repeated = true;
+        if (*text == r.bound_text) {
+          repeated = true;
+          break;
+        }
       }
       if (repeated) continue;
       seen.push_back(&r.bound_text);

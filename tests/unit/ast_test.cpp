@@ -49,7 +49,7 @@ TEST(InputModel, StructFieldsAndMembers) {
     SCOPED_TRACE(c.source);
     auto b = build(c.source);
     ASSERT_TRUE(b->model && b->model->ok());
-    const auto* s = std::get_if<ast::Struct>(&b->model->value().value);
+    const auto* s = b->model->value().as_struct();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->ident.text, "S");
     EXPECT_EQ(fields_summary(s->fields), c.fields);
@@ -94,7 +94,7 @@ TEST(InputModel, EnumInheritsTheEnumMessagePerVariant) {
       #[error("own {x}")] F { x: u8 },
     })");
   ASSERT_TRUE(b->model && b->model->ok());
-  const auto& e = std::get<ast::Enum>(b->model->value().value);
+  const auto& e = *b->model->value().as_enum();
   EXPECT_EQ(message_of(e.attrs), "\"code {0}\"");
   ASSERT_EQ(e.variants.size(), 5u);
   // Each inheriting variant owns a copy rewritten against its own fields.
@@ -112,7 +112,7 @@ TEST(InputModel, EnumInheritsTheEnumMessagePerVariant) {
 TEST(InputModel, TransparentEnumMarksEveryVariant) {
   auto b = build("#[error(transparent)] enum E { A(X), B(Y) }");
   ASSERT_TRUE(b->model && b->model->ok());
-  for (const ast::Variant& v : std::get<ast::Enum>(b->model->value().value).variants)
+  for (const ast::Variant& v : b->model->value().as_enum()->variants)
     EXPECT_EQ(message_of(v.attrs), "transparent");
 }
 

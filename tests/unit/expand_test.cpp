@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "support.h"
 
@@ -51,10 +50,11 @@ std::unique_ptr<Expansion> expand(std::string_view source, Inspect inspect) {
   Status valid = model.value().validate();
   EXPECT_TRUE(valid.ok()) << source << ": " << (valid.ok() ? "" : valid.error().messages[0].text);
   inspect(model.value());
-  if (auto* s = std::get_if<ast::Struct>(&model.value().value)) {
-    e->out = impl_struct(std::move(*s));
+  ast::Input& input = model.value();
+  if (input.kind == ast::Input::Kind::Struct) {
+    e->out = impl_struct(std::move(input.struct_));
   } else {
-    e->out = impl_enum(std::move(std::get<ast::Enum>(model.value().value)));
+    e->out = impl_enum(std::move(input.enum_));
   }
   return e;
 }
@@ -64,7 +64,7 @@ std::unique_ptr<Expansion> expand(std::string_view source) {
 }
 
 const ast::Struct& as_struct(const ast::Input& input) {
-  return std::get<ast::Struct>(input.value);
+  return *input.as_struct();
 }
 
 // Every generated impl opens with these; spelled once here so the expected
@@ -470,7 +470,7 @@ TEST(ImplEnum, ArmSpans) {
   auto e = expand(
       R"(enum E { #[error(transparent)] A(Inner), #[error("b")] B { #[from] cause: Option<Inner> } })",
       [&](const ast::Input& in) {
-        const auto& en = std::get<ast::Enum>(in.value);
+        const auto& en = *in.as_enum();
         transparent_span = en.variants[0].attrs.transparent->span;
         from_span = en.variants[1].fields[0].attrs.from->span;
       });

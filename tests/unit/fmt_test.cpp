@@ -298,6 +298,9 @@ constexpr ExpandCase EXPANSIONS[] = {
      ADAPTER | FORMATTING},
     {"0", R"~("{}", x)~", "{}", "", "", FORMATTING},
     {"0", R"~("{4294967295}")~", "{4294967295}", "", "", ADAPTER | FORMATTING},
+    // Of two fields with one name, the last is the one a placeholder names.
+    {"x r#x", R"~("{x} {r#x:?}")~", "{__display_x} {r#x:?}", "__display_x = x.as_display()",
+     "1 Display", ADAPTER | FORMATTING},
     {"a", "\"{\xc3\xa9} {a\xc3\xa9}\"", "{\xc3\xa9} {__field_a\xc3\xa9}", "__field_a = a",
      "0 Display", FORMATTING},
 };

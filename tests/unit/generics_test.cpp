@@ -160,6 +160,27 @@ TEST(InferredBounds, MergesOrdersAndPlacesCommas) {
   }
 }
 
+// Types merged across many recordings come out in the order of each type's
+// first recording, whatever order their texts sort in.
+TEST(InferredBounds, ManyTypesKeepFirstRecordedOrder) {
+  constexpr int N = 500;
+  auto def = parse_definition("struct S<T>;");
+  InferredBounds bounds;
+  for (int i = N; i-- > 0;)
+    bounds.insert(lex_ok("A" + std::to_string(i % 7) + "_" + std::to_string(i)), lex_ok("X"));
+  for (int i = 0; i < N; ++i) {
+    TokenStream ty = lex_ok("A" + std::to_string(i % 7) + "_" + std::to_string(i));
+    bounds.insert(ty, lex_ok("Y"));
+    bounds.insert(ty, lex_ok("X"));
+  }
+  std::string expected = "where";
+  for (int i = N; i-- > 0;) {
+    expected +=
+        (i == N - 1 ? " A" : ", A") + std::to_string(i % 7) + "_" + std::to_string(i) + ": X + Y";
+  }
+  EXPECT_EQ(render(bounds.augment_where_clause(def->node.generics)), text(expected));
+}
+
 TEST(InferredBounds, AcceptsTraitTokens) {
   auto def = parse_definition("struct S<T>;");
   InferredBounds bounds;
@@ -217,11 +238,13 @@ TEST(InferredBounds, JoinsBoundsWithCallSitePlus) {
   b.ident("B", Span::base(6));
   bounds.insert(lex_ok("T"), a);
   bounds.insert(lex_ok("T"), b);
-  const TokenStream& list = bounds.bounds.at("T").list;
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_TRUE(list.tokens[1].is_punct('+'));
-  EXPECT_TRUE(list.tokens[1].span.is_call_site());
-  EXPECT_EQ(bounds.order.size(), 1u);
+  TokenStream out = bounds.augment_where_clause(def->node.generics);
+  ASSERT_EQ(render(out), text("where T: A + B"));
+  const auto& t = out.tokens;
+  EXPECT_EQ(t[3].span, Span::base(5));
+  EXPECT_TRUE(t[4].is_punct('+'));
+  EXPECT_TRUE(t[4].span.is_call_site());
+  EXPECT_EQ(t[5].span, Span::base(6));
   // The caller's generics are left as they were.
   EXPECT_FALSE(def->node.generics.where_clause.has_value());
 }

@@ -56,12 +56,16 @@ namespace ast {
 Result<Input> Input::from_syn(const DeriveInput& node) {
   switch (node.kind) {
     case DataKind::Struct: {
-      ZX_TRY(Struct s, Struct::from_syn(node));
-      return Input{std::move(s)};
+      Input input;
+      input.kind = Input::Kind::Struct;
+      ZX_TRY(input.struct_, Struct::from_syn(node));
+      return input;
     }
     case DataKind::Enum: {
-      ZX_TRY(Enum e, Enum::from_syn(node));
-      return Input{std::move(e)};
+      Input input;
+      input.kind = Input::Kind::Enum;
+      ZX_TRY(input.enum_, Enum::from_syn(node));
+      return input;
     }
     case DataKind::Union:
       break;
@@ -91,10 +95,11 @@ Result<Enum> Enum::from_syn(const DeriveInput& node) {
   for (const zx::Variant& v : node.variants) {
     ZX_TRY(Variant variant, Variant::from_syn(v, scope));
     Attrs& va = variant.attrs;
+    // All three are empty here, so each copy constructs in place.
     if (!va.display && !va.transparent && !va.fmt) {
-      va.display = attrs.display;
-      va.transparent = attrs.transparent;
-      va.fmt = attrs.fmt;
+      if (attrs.display) va.display.emplace(*attrs.display);
+      if (attrs.transparent) va.transparent.emplace(*attrs.transparent);
+      if (attrs.fmt) va.fmt.emplace(*attrs.fmt);
     }
     if (va.display)
       ZX_CHECK(va.display->expand_shorthand(variant.fields, container_kind_from_variant(v)));
@@ -118,7 +123,8 @@ Result<Variant> Variant::from_syn(const zx::Variant& node, const ParamsInScope& 
   return v;
 }
 
-Result<std::vector<Field>> Field::multiple_from_syn(const Fields& fields, const ParamsInScope& scope) {
+Result<std::vector<Field>> Field::multiple_from_syn(const Fields& fields,
+                                                    const ParamsInScope& scope) {
   std::vector<Field> out;
   out.reserve(fields.fields.size());
   uint32_t index = 0;

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "attr.h"
@@ -94,8 +93,16 @@ struct Enum {
   Status validate() const;
 };
 
+// A struct or an enum: `kind` says which member holds the model; the other
+// stays empty.
 struct Input {
-  std::variant<Struct, Enum> value;
+  enum class Kind : uint8_t { Struct, Enum };
+  Kind kind = Kind::Struct;
+  Struct struct_;
+  Enum enum_;
+
+  const Struct* as_struct() const { return kind == Kind::Struct ? &struct_ : nullptr; }
+  const Enum* as_enum() const { return kind == Kind::Enum ? &enum_ : nullptr; }
 
   static Result<Input> from_syn(const DeriveInput& node);
   Status validate() const;

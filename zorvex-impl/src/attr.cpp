@@ -4,7 +4,6 @@
 // first error ends the walk and nothing of the partial record survives.
 #include "attr.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace zx {
@@ -20,8 +19,8 @@ bool path_is(const Attribute& attr, std::string_view name) {
          path.segments[0].ident->is_ident(name);
 }
 
-Error error_over_attr(const Attribute& attr, std::string text) {
-  return error_spanned(attr.pound->span, attr.bracket->span, std::move(text));
+Error error_over_attr(const Attribute& attr, const char* text) {
+  return error_spanned(attr.pound->span, attr.bracket->span, text);
 }
 
 // From `#` to `]`; where spans cannot be joined, the attribute's name.
@@ -85,9 +84,14 @@ Status parse_fmt(Attrs& attrs, const Attribute& attr, ParseStream& input) {
 
 }  // namespace
 
+// Appended, then moved down to its place: linear, like an insertion.
 void FieldTraits::insert(FieldTrait item) {
-  auto at = std::lower_bound(items.begin(), items.end(), item);
-  if (at == items.end() || *at != item) items.insert(at, item);
+  size_t at = items.size();
+  while (at > 0 && item < items[at - 1]) --at;
+  if (at > 0 && items[at - 1] == item) return;
+  items.push_back(item);
+  for (size_t i = items.size() - 1; i > at; --i) items[i] = items[i - 1];
+  items[at] = item;
 }
 
 Result<Attrs> get(const std::vector<Attribute>& input) {

@@ -8,8 +8,8 @@ namespace zx {
 Result<TokenStream> try_expand(const DeriveInput& node) {
   ZX_TRY(ast::Input input, ast::Input::from_syn(node));
   ZX_CHECK(input.validate());
-  if (auto* s = std::get_if<ast::Struct>(&input.value)) return impl_struct(std::move(*s));
-  return impl_enum(std::move(std::get<ast::Enum>(input.value)));
+  if (input.kind == ast::Input::Kind::Struct) return impl_struct(std::move(input.struct_));
+  return impl_enum(std::move(input.enum_));
 }
 
 TokenStream derive(const DeriveInput& node) {

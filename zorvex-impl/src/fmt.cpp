@@ -6,13 +6,11 @@
 // of its own is a number that could mean a field or a positional argument.
 #include "fmt.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "ast.h"
@@ -43,23 +41,31 @@ std::string_view take_ident(std::string_view& rest) {
 
 namespace {
 
+// The prefixes of generated locals, each with a bit of its own.
+enum : uint8_t { FIELD_LOCAL = 1, POINTER_LOCAL = 2, DISPLAY_LOCAL = 4 };
+
 struct TraitChoice {
   char last;  // the last character of the format specification
   Trait trait;
   std::string_view prefix;
+  uint8_t prefix_bit;
 };
 
 constexpr TraitChoice TRAIT_CHOICES[] = {
-    {'?', Trait::Debug, "__field"},     {'o', Trait::Octal, "__field"},
-    {'x', Trait::LowerHex, "__field"},  {'X', Trait::UpperHex, "__field"},
-    {'p', Trait::Pointer, "__pointer"}, {'b', Trait::Binary, "__field"},
-    {'e', Trait::LowerExp, "__field"},  {'E', Trait::UpperExp, "__field"},
+    {'?', Trait::Debug, "__field", FIELD_LOCAL},
+    {'o', Trait::Octal, "__field", FIELD_LOCAL},
+    {'x', Trait::LowerHex, "__field", FIELD_LOCAL},
+    {'X', Trait::UpperHex, "__field", FIELD_LOCAL},
+    {'p', Trait::Pointer, "__pointer", POINTER_LOCAL},
+    {'b', Trait::Binary, "__field", FIELD_LOCAL},
+    {'e', Trait::LowerExp, "__field", FIELD_LOCAL},
+    {'E', Trait::UpperExp, "__field", FIELD_LOCAL},
 };
 
 // A non-empty specification that ends in none of the characters above.
-constexpr TraitChoice DISPLAY_WITH_SPEC{0, Trait::Display, "__field"};
+constexpr TraitChoice DISPLAY_WITH_SPEC{0, Trait::Display, "__field", FIELD_LOCAL};
 // `{x}`: Display through the display adapter.
-constexpr TraitChoice DISPLAY_ADAPTED{0, Trait::Display, "__display"};
+constexpr TraitChoice DISPLAY_ADAPTED{0, Trait::Display, "__display", DISPLAY_LOCAL};
 
 TraitChoice choose_trait(std::string_view spec) {
   if (spec.empty()) return DISPLAY_ADAPTED;
@@ -76,9 +82,73 @@ bool is_ascii_alpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-struct MemberHash {
-  size_t operator()(const MemberUnraw& member) const { return member.hash(); }
+// The member index: one entry per field, sorted by member and then by
+// position, looked up by binary search, so a message naming many fields of
+// a long list stays n log n.
+struct MemberEntry {
+  const MemberUnraw* member;
+  uint32_t position;
 };
+
+// A total order that agrees with member equality: unnamed members first, by
+// index, then named ones by their un-prefixed names.
+int compare_members(const MemberUnraw& a, const MemberUnraw& b) {
+  const IdentUnraw* a_name = a.named();
+  const IdentUnraw* b_name = b.named();
+  if (a_name == nullptr && b_name == nullptr) {
+    uint32_t x = a.unnamed()->index;
+    uint32_t y = b.unnamed()->index;
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (a_name == nullptr) return -1;
+  if (b_name == nullptr) return 1;
+  return a_name->unraw().compare(b_name->unraw());
+}
+
+int compare_entries(const void* a, const void* b) {
+  const MemberEntry& x = *static_cast<const MemberEntry*>(a);
+  const MemberEntry& y = *static_cast<const MemberEntry*>(b);
+  int order = compare_members(*x.member, *y.member);
+  if (order != 0) return order;
+  return x.position < y.position ? -1 : x.position > y.position ? 1 : 0;
+}
+
+// The field a placeholder names; of fields with equal members the last one
+// counts, as when a map is filled in field order.
+const MemberEntry* find_member(const std::vector<MemberEntry>& index, const MemberUnraw& member) {
+  size_t lo = 0;
+  size_t hi = index.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (compare_members(*index[mid].member, member) <= 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == 0 || compare_members(*index[lo - 1].member, member) != 0) return nullptr;
+  return &index[lo - 1];
+}
+
+int compare_traits(const void* a, const void* b) {
+  const FieldTrait& x = *static_cast<const FieldTrait*>(a);
+  const FieldTrait& y = *static_cast<const FieldTrait*>(b);
+  if (x.index != y.index) return x.index < y.index ? -1 : 1;
+  if (x.trait != y.trait) return x.trait < y.trait ? -1 : 1;
+  return 0;
+}
+
+// Sorted by position, then trait, without repeats.
+std::vector<FieldTrait> sorted_traits(std::vector<FieldTrait> traits) {
+  if (traits.empty()) return traits;
+  std::qsort(traits.data(), traits.size(), sizeof(FieldTrait), compare_traits);
+  size_t kept = 1;
+  for (size_t i = 1; i < traits.size(); ++i) {
+    if (compare_traits(&traits[i], &traits[kept - 1]) != 0) traits[kept++] = traits[i];
+  }
+  traits.resize(kept);
+  return traits;
+}
 
 }  // namespace
 
@@ -91,11 +161,15 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
     ZX_ASSERT(input.is_empty());
   }
 
-  std::unordered_map<MemberUnraw, uint32_t, MemberHash> member_index;
+  std::vector<MemberEntry> member_index;
+  member_index.reserve(fields.size());
   bool positional_allowed = true;
   for (uint32_t i = 0; i < fields.size(); ++i) {
-    member_index.insert_or_assign(fields[i].member, i);
+    member_index.push_back(MemberEntry{&fields[i].member, i});
     if (!fields[i].member.is_named()) positional_allowed = false;
+  }
+  if (!member_index.empty()) {
+    std::qsort(member_index.data(), member_index.size(), sizeof(MemberEntry), compare_entries);
   }
 
   Span span = message.span;
@@ -110,7 +184,10 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
   // would be quadratic in a message naming many fields.
   std::vector<FieldTrait> traits;
   std::vector<Binding> binding_list;
-  std::set<std::string> locals_bound;
+  // A local's name follows from its field and its prefix alone, and no two
+  // such pairs give the same name, so one bit per pair records the locals
+  // bound so far.
+  std::vector<uint8_t> locals_bound(fields.size(), 0);
 
   for (;;) {
     size_t open = rest.find('{');
@@ -126,9 +203,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
     // A lone `{` at the end: the compiler reports it in the literal as written.
     if (rest.empty()) return success();
 
-    std::optional<MemberUnraw> member;
-    // The message's own spelling, which the value identifier is made from.
-    std::optional<IdentUnraw> written;
+    MemberUnraw member;
     char first = rest.front();
     if (is_ascii_digit(first)) {
       std::string_view digits = take_int(rest);
@@ -140,7 +215,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
       }
       std::optional<uint32_t> index = parse_u32(digits);
       if (!index) return success();
-      member = MemberUnraw{Unnamed{*index, span}};
+      member = MemberUnraw(Unnamed{*index, span});
     } else if (is_ascii_alpha(first) || first == '_') {
       if (rest.starts_with("r#")) continue;
       std::string_view name = take_ident(rest);
@@ -153,11 +228,12 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
         out.append(name);
         continue;
       }
-      written = ident;
-      member = MemberUnraw{std::move(ident)};
+      member = MemberUnraw(std::move(ident));
     } else {
       continue;
     }
+    // The message's own spelling, which the value identifier is made from.
+    const IdentUnraw* written = member.named();
 
     size_t close = rest.find('}');
     if (close == std::string_view::npos) return success();
@@ -168,12 +244,12 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
       self_seen = true;
     }
 
-    auto found = member_index.find(*member);
-    if (found == member_index.end()) {
-      member->display(out);
+    const MemberEntry* found = find_member(member_index, member);
+    if (found == nullptr) {
+      member.display(out);
       continue;
     }
-    uint32_t i = found->second;
+    uint32_t i = found->position;
     traits.push_back(FieldTrait{i, choice.trait});
 
     std::string local_name(choice.prefix);
@@ -181,19 +257,20 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
       local_name.push_back('_');
       written->display(local_name);
     } else {
-      local_name.append(std::to_string(member->unnamed()->index));
+      local_name.append(std::to_string(member.unnamed()->index));
     }
-    while (fmt_args.is_named(IdentUnraw(ident_token(local_name, span)))) {
+    while (fmt_args.is_named(std::string_view(local_name))) {
       local_name.insert(0, "_");
     }
     out.append(local_name);
-    if (!locals_bound.insert(local_name).second) continue;
+    if ((locals_bound[i] & choice.prefix_bit) != 0) continue;
+    locals_bound[i] |= choice.prefix_bit;
     IdentUnraw local(ident_token(local_name, span));
 
     // The local that the field pattern bound for this field: it must resolve
     // as the field's own name does, while errors point into the message.
     Token value = written ? written->to_local()
-                          : ident_token("_" + std::to_string(member->unnamed()->index), span);
+                          : ident_token("_" + std::to_string(member.unnamed()->index), span);
     value.span = located_at(span, fields[i].member.span());
 
     TokenStream wrapped;
@@ -211,9 +288,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
   message.text = string_literal(out);
   uses_display_adapter = adapter_seen;
   formats_itself = self_seen;
-  std::sort(traits.begin(), traits.end());
-  traits.erase(std::unique(traits.begin(), traits.end()), traits.end());
-  field_traits.items = std::move(traits);
+  field_traits.items = sorted_traits(std::move(traits));
   bindings = std::move(binding_list);
   return success();
 }

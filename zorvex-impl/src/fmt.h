@@ -17,7 +17,7 @@ struct FmtArguments {
   std::optional<TokenStream> first_positional;
 
   bool is_named(const IdentUnraw& name) const;
-  void insert_named(IdentUnraw name);
+  bool is_named(std::string_view unraw) const;  // a name without raw prefix
 };
 
 FmtArguments explicit_named_args(ParseStream& input);

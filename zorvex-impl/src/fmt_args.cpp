@@ -4,7 +4,9 @@
 // expression; when that fails anywhere, a coarse walk finds the names that
 // follow a top-level comma instead. Discovery never fails and always consumes
 // everything it is given.
-#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "fmt.h"
@@ -12,14 +14,32 @@
 
 namespace zx {
 
-bool FmtArguments::is_named(const IdentUnraw& name) const {
-  return std::binary_search(named_args.begin(), named_args.end(), name);
+namespace {
+
+// The first position in the sorted names whose name is not before `name`.
+size_t first_not_before(const std::vector<IdentUnraw>& names, std::string_view name) {
+  size_t lo = 0;
+  size_t hi = names.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (names[mid].unraw() < name) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
 }
 
-void FmtArguments::insert_named(IdentUnraw name) {
-  auto at = std::lower_bound(named_args.begin(), named_args.end(), name);
-  if (at != named_args.end() && *at == name) return;
-  named_args.insert(at, std::move(name));
+}  // namespace
+
+bool FmtArguments::is_named(const IdentUnraw& name) const {
+  return is_named(name.unraw());
+}
+
+bool FmtArguments::is_named(std::string_view unraw) const {
+  size_t at = first_not_before(named_args, unraw);
+  return at < named_args.size() && named_args[at].unraw() == unraw;
 }
 
 namespace {
@@ -38,13 +58,42 @@ bool peek_name_equals(Cursor cursor) {
   return true;
 }
 
+struct NameEntry {
+  std::string_view unraw;
+  uint32_t position;  // in the order written
+};
+
+// By name, then by position, so a sort keeps the first spelling first.
+int compare_names(const void* a, const void* b) {
+  const NameEntry& x = *static_cast<const NameEntry*>(a);
+  const NameEntry& y = *static_cast<const NameEntry*>(b);
+  int order = x.unraw.compare(y.unraw);
+  if (order != 0) return order;
+  return x.position < y.position ? -1 : x.position > y.position ? 1 : 0;
+}
+
 // Names are gathered in the order written and sorted once at the end: an
 // insertion into the sorted list per name would make a long argument list
-// quadratic. The stable sort keeps the first spelling of a repeated name.
+// quadratic. Of a repeated name the first spelling is kept.
 void sort_names(FmtArguments& args) {
   std::vector<IdentUnraw>& names = args.named_args;
-  std::stable_sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
+  if (names.empty()) return;
+  std::vector<NameEntry> entries;
+  entries.reserve(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    entries.push_back(NameEntry{names[i].unraw(), static_cast<uint32_t>(i)});
+  }
+  std::qsort(entries.data(), entries.size(), sizeof(NameEntry), compare_names);
+  // Repeats are found before anything moves: the entries view the names.
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0 && entries[i].unraw == entries[i - 1].unraw) continue;
+    entries[kept++] = entries[i];
+  }
+  std::vector<IdentUnraw> sorted;
+  sorted.reserve(kept);
+  for (size_t i = 0; i < kept; ++i) sorted.push_back(std::move(names[entries[i].position]));
+  names = std::move(sorted);
 }
 
 // Consumes `name =`, the name as an identifier of any kind.
@@ -122,6 +171,8 @@ bool is_syn_full() {
 
 // The first positional argument's tokens: whole trees, or up to an end
 // that a parser rule left inside an invisible group.
-TokenStream between(Cursor begin, Cursor end) { return collect(begin, end); }
+TokenStream between(Cursor begin, Cursor end) {
+  return collect(begin, end);
+}
 
 }  // namespace zx

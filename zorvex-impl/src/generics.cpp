@@ -4,16 +4,28 @@
 // first recording keeps its tokens.
 #include "generics.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 namespace zx {
+
+namespace {
+
+int compare_param_names(const void* a, const void* b) {
+  const Token* x = *static_cast<const Token* const*>(a);
+  const Token* y = *static_cast<const Token* const*>(b);
+  return x->text.compare(y->text);
+}
+
+}  // namespace
 
 ParamsInScope::ParamsInScope(const Generics& generics) {
   for (const GenericParam& param : generics.params) {
     if (param.kind == GenericParam::Kind::Type) names.push_back(param.ident);
   }
-  std::sort(names.begin(), names.end(),
-            [](const Token* a, const Token* b) { return a->text < b->text; });
+  if (!names.empty())
+    std::qsort(names.data(), names.size(), sizeof(const Token*), compare_param_names);
 }
 
 bool ParamsInScope::intersects(const Type& ty) const {
@@ -38,10 +50,17 @@ void ParamsInScope::crawl(const Type& ty, bool& found) const {
       const PathSegment& first = path->path.segments.front();
       if (first.arguments.kind == PathArguments::Kind::None) {
         const std::string& text = first.ident->text;
-        auto it =
-            std::lower_bound(names.begin(), names.end(), text,
-                             [](const Token* a, const std::string& t) { return a->text < t; });
-        if (it != names.end() && (*it)->text == text) found = true;
+        size_t lo = 0;
+        size_t hi = names.size();
+        while (lo < hi) {
+          size_t mid = lo + (hi - lo) / 2;
+          if (names[mid]->text < text) {
+            lo = mid + 1;
+          } else {
+            hi = mid;
+          }
+        }
+        if (lo < names.size() && names[lo]->text == text) found = true;
       }
     }
     for (const PathSegment& segment : path->path.segments) {
@@ -54,21 +73,79 @@ void ParamsInScope::crawl(const Type& ty, bool& found) const {
 }
 
 void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
-  std::string key = to_string(ty);
-  auto it = bounds.find(key);
-  if (it == bounds.end()) {
-    order.push_back(ty);
-    it = bounds.emplace(std::move(key), Bounds{}).first;
-  }
-  Bounds& entry = it->second;
-  std::string text = to_string(bound);
-  if (std::find(entry.seen.begin(), entry.seen.end(), text) != entry.seen.end()) return;
-  entry.seen.push_back(std::move(text));
-  if (!entry.list.empty()) entry.list.punct('+', Spacing::Alone, Span::call_site());
-  entry.list.append(bound);
+  recorded.push_back(Recording{to_string(ty), to_string(bound), ty, bound});
 }
 
 namespace {
+
+struct Rank {
+  const std::string* ty_text;
+  uint32_t position;  // in `recorded`
+};
+
+// By type text, then in the order recorded.
+int compare_ranks(const void* a, const void* b) {
+  const Rank& x = *static_cast<const Rank*>(a);
+  const Rank& y = *static_cast<const Rank*>(b);
+  int order = x.ty_text->compare(*y.ty_text);
+  if (order != 0) return order;
+  return x.position < y.position ? -1 : x.position > y.position ? 1 : 0;
+}
+
+// One predicate's worth: a type as first recorded and its distinct bounds,
+// each as first recorded, in the order recorded, joined by `+`.
+struct Merged {
+  uint32_t first;  // the position of the type's first recording
+  TokenStream list;
+};
+
+// Merges the recordings in n log n; the result is in the order in which each
+// type was first recorded.
+std::vector<Merged> merge_recordings(const std::vector<InferredBounds::Recording>& recorded) {
+  if (recorded.empty()) return {};
+  std::vector<Rank> ranks;
+  ranks.reserve(recorded.size());
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    ranks.push_back(Rank{&recorded[i].ty_text, static_cast<uint32_t>(i)});
+  }
+  std::qsort(ranks.data(), ranks.size(), sizeof(Rank), compare_ranks);
+
+  // For each type, at the position of its first recording: its merged entry.
+  constexpr uint32_t NONE = UINT32_MAX;
+  std::vector<uint32_t> merged_at(recorded.size(), NONE);
+  std::vector<Merged> by_text;
+  std::vector<const std::string*> seen;  // the bound texts of one type
+  for (size_t begin = 0; begin < ranks.size();) {
+    size_t end = begin + 1;
+    while (end < ranks.size() && *ranks[end].ty_text == *ranks[begin].ty_text) ++end;
+    Merged merged{ranks[begin].position, TokenStream{}};
+    seen.clear();
+    for (size_t k = begin; k < end; ++k) {
+      const InferredBounds::Recording& r = recorded[ranks[k].position];
+      bool repeated = false;
+      for (const std::string* text : seen) {
+        if (*text == r.bound_text) {
+          repeated = true;
+          break;
+        }
+      }
+      if (repeated) continue;
+      seen.push_back(&r.bound_text);
+      if (!merged.list.empty()) merged.list.punct('+', Spacing::Alone, Span::call_site());
+      merged.list.append(r.bound);
+    }
+    merged_at[merged.first] = static_cast<uint32_t>(by_text.size());
+    by_text.push_back(std::move(merged));
+    begin = end;
+  }
+
+  std::vector<Merged> in_order;
+  in_order.reserve(by_text.size());
+  for (uint32_t at : merged_at) {
+    if (at != NONE) in_order.push_back(std::move(by_text[at]));
+  }
+  return in_order;
+}
 
 // The user's predicates with the commas between them, and the trailing
 // comma when one was written; nothing when there are none.
@@ -101,7 +178,7 @@ TokenStream checked_predicate(TokenStream predicate) {
 TokenStream InferredBounds::augment_where_clause(const Generics& generics) const {
   const WhereClause* own = generics.where_clause ? &*generics.where_clause : nullptr;
   size_t own_count = own ? own->predicates.size() : 0;
-  if (own_count == 0 && order.empty()) return TokenStream{};
+  if (own_count == 0 && recorded.empty()) return TokenStream{};
 
   TokenStream out;
   if (own != nullptr && own->where_token != nullptr) {
@@ -112,17 +189,31 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
   if (own != nullptr) out.append(written_predicates(*own));
 
   bool ends_with_comma = own_count == 0 || own->trailing_comma;
-  for (const TokenStream& ty : order) {
-    const Bounds& entry = bounds.at(to_string(ty));
+  for (const Merged& merged : merge_recordings(recorded)) {
     if (!ends_with_comma) out.punct(',', Spacing::Alone, Span::call_site());
-    TokenStream predicate = ty;
+    TokenStream predicate = recorded[merged.first].ty;
     predicate.punct(':', Spacing::Alone, Span::call_site());
-    predicate.append(entry.list);
+    predicate.append(merged.list);
     out.append(checked_predicate(std::move(predicate)));
     ends_with_comma = false;
   }
   return out;
 }
+
+namespace {
+
+// Appends one parameter to both lists, after a comma unless it is the first.
+void write_param(SplitGenerics& split, const GenericParam& param, bool first) {
+  const Span site = Span::call_site();
+  if (!first) {
+    split.impl_generics.punct(',', Spacing::Alone, site);
+    split.ty_generics.punct(',', Spacing::Alone, site);
+  }
+  split.impl_generics.append(tokens_of(param.decl));
+  split.ty_generics.append(tokens_of(param.name));
+}
+
+}  // namespace
 
 SplitGenerics split_for_impl(const Generics& generics) {
   SplitGenerics split;
@@ -131,20 +222,15 @@ SplitGenerics split_for_impl(const Generics& generics) {
     split.impl_generics.punct('<', Spacing::Alone, site);
     split.ty_generics.punct('<', Spacing::Alone, site);
     bool first = true;
-    auto write = [&](const GenericParam& param) {
-      if (!first) {
-        split.impl_generics.punct(',', Spacing::Alone, site);
-        split.ty_generics.punct(',', Spacing::Alone, site);
-      }
-      first = false;
-      split.impl_generics.append(tokens_of(param.decl));
-      split.ty_generics.append(tokens_of(param.name));
-    };
     for (const GenericParam& param : generics.params) {
-      if (param.kind == GenericParam::Kind::Lifetime) write(param);
+      if (param.kind != GenericParam::Kind::Lifetime) continue;
+      write_param(split, param, first);
+      first = false;
     }
     for (const GenericParam& param : generics.params) {
-      if (param.kind != GenericParam::Kind::Lifetime) write(param);
+      if (param.kind == GenericParam::Kind::Lifetime) continue;
+      write_param(split, param, first);
+      first = false;
     }
     split.impl_generics.punct('>', Spacing::Alone, site);
     split.ty_generics.punct('>', Spacing::Alone, site);
@@ -154,8 +240,10 @@ SplitGenerics split_for_impl(const Generics& generics) {
 }
 
 bool has_type_params(const Generics& generics) {
-  return std::any_of(generics.params.begin(), generics.params.end(),
-                     [](const GenericParam& p) { return p.kind == GenericParam::Kind::Type; });
+  for (const GenericParam& param : generics.params) {
+    if (param.kind == GenericParam::Kind::Type) return true;
+  }
+  return false;
 }
 
 }  // namespace zx

@@ -3,8 +3,6 @@
 // definition's generics for an impl header.
 #pragma once
 
-#include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,13 +18,17 @@ struct ParamsInScope {
   void crawl(const Type& ty, bool& found) const;
 };
 
+// Recordings are kept as made and merged by the type's text form only when
+// the where clause is written: one sort then, instead of a lookup structure
+// kept up to date on every insert.
 struct InferredBounds {
-  struct Bounds {
-    std::vector<std::string> seen;  // text forms of the bounds recorded
-    TokenStream list;               // the bounds joined by `+`
+  struct Recording {
+    std::string ty_text;     // the text form of `ty`
+    std::string bound_text;  // the text form of `bound`
+    TokenStream ty;
+    TokenStream bound;
   };
-  std::map<std::string, Bounds> bounds;  // by the type's text form
-  std::vector<TokenStream> order;        // each type once, first recorded first
+  std::vector<Recording> recorded;  // in the order inserted
 
   void insert(const TokenStream& ty, const TokenStream& bound);
   // The definition's own where clause followed by one predicate per type;

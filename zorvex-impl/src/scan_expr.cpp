@@ -10,10 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>
-#include <string_view>
+#include <string_view>  // also std::size, without <iterator>'s stream iterators
 
-#include "literal.h"
 #include "syntax.h"
 
 namespace zx {
@@ -361,9 +359,37 @@ bool starts_expression(const ParseStream& input) {
          input.peek_lifetime() || input.peek_punct("#");
 }
 
-// Whether the test matched (having consumed what it matched), or the
-// parser's error that ends the scan.
-Result<bool> run_test(const ScanTest& test, ParseStream& input, size_t depth) {
+// The tests that run a rule of the parser: they match whenever the rule
+// succeeds, and its error ends the scan.
+bool runs_parser_rule(TestKind kind) {
+  return kind == TestKind::RequirePath || kind == TestKind::AllowTurbofish ||
+         kind == TestKind::RequireType;
+}
+
+Status run_parser_rule(const ScanTest& test, ParseStream& input) {
+  switch (test.kind) {
+    case TestKind::RequirePath: {
+      auto path = parse_expr_path(input);
+      if (!path.ok()) return std::move(path).take_error();
+      return success();
+    }
+    case TestKind::AllowTurbofish:
+      if (!input.peek_punct("::")) return success();
+      return parse_turbofish(input);
+    case TestKind::RequireType: {
+      auto ty = parse_type_without_plus(input);
+      if (!ty.ok()) return std::move(ty).take_error();
+      return success();
+    }
+    default:
+      break;
+  }
+  ZX_ASSERT(false);
+  return success();
+}
+
+// Whether any other test matched, having consumed what it matched.
+bool run_test(const ScanTest& test, ParseStream& input, size_t depth) {
   switch (test.kind) {
     case TestKind::MatchWord:
       return match_word(input, test.text);
@@ -400,22 +426,10 @@ Result<bool> run_test(const ScanTest& test, ParseStream& input, size_t depth) {
       return skip_literal(input);
     case TestKind::SkipBraceGroupWhenNested:
       return depth > 0 && skip_group(input, true);
-    case TestKind::RequirePath: {
-      auto path = parse_expr_path(input);
-      if (!path.ok()) return std::move(path).take_error();
-      return true;
-    }
-    case TestKind::AllowTurbofish: {
-      if (!input.peek_punct("::")) return true;
-      auto args = parse_turbofish(input);
-      if (!args.ok()) return std::move(args).take_error();
-      return true;
-    }
-    case TestKind::RequireType: {
-      auto ty = parse_type_without_plus(input);
-      if (!ty.ok()) return std::move(ty).take_error();
-      return true;
-    }
+    case TestKind::RequirePath:
+    case TestKind::AllowTurbofish:
+    case TestKind::RequireType:
+      break;  // run_parser_rule
     case TestKind::StartsExpression:
       return starts_expression(input);
     case TestKind::Always:
@@ -436,8 +450,11 @@ Status scan_expr(ParseStream& input) {
     const ScanRule* rule = table;
     const ScanRule* end = table + size;
     for (; rule != end; ++rule) {
-      ZX_TRY(bool matched, run_test(rule->test, input, depth));
-      if (matched) break;
+      if (runs_parser_rule(rule->test.kind)) {
+        ZX_CHECK(run_parser_rule(rule->test, input));
+        break;
+      }
+      if (run_test(rule->test, input, depth)) break;
     }
     if (rule == end) return input.error("unsupported expression");
     switch (rule->action.kind) {

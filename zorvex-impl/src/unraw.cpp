@@ -3,7 +3,6 @@
 // name; only `to_local` decides whether generated code needs the prefix back.
 #include "unraw.h"
 
-#include <functional>
 #include <utility>
 
 namespace zx {
@@ -20,7 +19,15 @@ bool can_be_raw(std::string_view name) {
   return true;
 }
 
-
+// FNV-1a: equal texts hash alike, and no hashing machinery is pulled in.
+size_t hash_bytes(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
+}
 
 }  // namespace
 
@@ -47,6 +54,10 @@ void IdentUnraw::set_span(Span span) {
   ident_.span = span;
 }
 
+MemberUnraw::MemberUnraw(IdentUnraw name) : is_named_(true), name_(std::move(name)) {}
+
+MemberUnraw::MemberUnraw(Unnamed index) : index_(index) {}
+
 Span MemberUnraw::span() const {
   if (const IdentUnraw* name = named()) return name->ident().span;
   return unnamed()->span;
@@ -72,8 +83,8 @@ bool MemberUnraw::equals_text(std::string_view text) const {
 }
 
 size_t MemberUnraw::hash() const {
-  if (const IdentUnraw* name = named()) return std::hash<std::string_view>{}(name->unraw());
-  return std::hash<uint32_t>{}(unnamed()->index);
+  if (const IdentUnraw* name = named()) return hash_bytes(name->unraw());
+  return static_cast<size_t>(unnamed()->index);
 }
 
 void MemberUnraw::to_tokens(TokenStream& out) const {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "parse.h"
 #include "token.h"
@@ -39,6 +38,10 @@ class IdentUnraw {
   }
 
  private:
+  friend struct MemberUnraw;
+  // Only a member that is Unnamed holds one of these, and never shows it.
+  IdentUnraw() = default;
+
   Token ident_;
 };
 
@@ -47,13 +50,16 @@ struct Unnamed {
   Span span;
 };
 
+// A tagged union of Named (an IdentUnraw) and Unnamed; a default member is
+// Unnamed 0 at the call site.
 struct MemberUnraw {
-  // Unnamed first so that a member can be default-constructed.
-  std::variant<Unnamed, IdentUnraw> value;
+  MemberUnraw() = default;
+  MemberUnraw(IdentUnraw name);
+  MemberUnraw(Unnamed index);
 
-  bool is_named() const { return std::holds_alternative<IdentUnraw>(value); }
-  const IdentUnraw* named() const { return std::get_if<IdentUnraw>(&value); }
-  const Unnamed* unnamed() const { return std::get_if<Unnamed>(&value); }
+  bool is_named() const { return is_named_; }
+  const IdentUnraw* named() const { return is_named_ ? &name_ : nullptr; }
+  const Unnamed* unnamed() const { return is_named_ ? nullptr : &index_; }
 
   Span span() const;
   void display(std::string& out) const;
@@ -65,6 +71,11 @@ struct MemberUnraw {
   void to_tokens(TokenStream& out) const;
 
   friend bool operator==(const MemberUnraw& a, const MemberUnraw& b);
+
+ private:
+  bool is_named_ = false;
+  IdentUnraw name_;  // Named
+  Unnamed index_;    // Unnamed
 };
 
 }  // namespace zx

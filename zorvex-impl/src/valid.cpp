@@ -7,22 +7,22 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "prop.h"
 
 namespace zx {
 namespace {
 
-// Over the attribute as written, from its `#` to its closing `]`.
-Error error_over_attr(const Attribute* attr, std::string text) {
+// Over the attribute as written, from its `#` to its closing `]`. Messages
+// are literals, turned into text here rather than at each call.
+Error error_over_attr(const Attribute* attr, const char* text) {
   ZX_ASSERT(attr != nullptr && attr->pound != nullptr && attr->bracket != nullptr);
-  return error_spanned(attr->pound->span, attr->bracket->span, std::move(text));
+  return error_spanned(attr->pound->span, attr->bracket->span, text);
 }
 
-Error error_over_variant(const ast::Variant& variant, std::string text) {
+Error error_over_variant(const ast::Variant& variant, const char* text) {
   ZX_ASSERT(variant.node != nullptr);
-  return error_over(variant.node->range, std::move(text));
+  return error_over(variant.node->range, text);
 }
 
 bool is_non_static(const Lifetime& lifetime) {
@@ -162,7 +162,8 @@ bool contains_non_static_lifetime(const Type& ty) {
 namespace ast {
 
 Status Input::validate() const {
-  return std::visit([](const auto& item) { return item.validate(); }, value);
+  if (kind == Kind::Struct) return struct_.validate();
+  return enum_.validate();
 }
 
 Status Struct::validate() const {

@@ -187,7 +187,11 @@ fn encode(input: TokenStream) -> Result<(Vec<u8>, Vec<Numbered>), String> {
 
 /// Writes a span number; one past `u32::MAX` is caught once, by `encode`.
 fn put_number(out: &mut Vec<u8>, number: usize) {
-    out.extend_from_slice(&(number as u32).to_le_bytes());
+    let n = number as u32;
+    out.push(n as u8);
+    out.push((n >> 8) as u8);
+    out.push((n >> 16) as u8);
+    out.push((n >> 24) as u8);
 }
 
 /// A token's text, formatted straight into the buffer after its length.

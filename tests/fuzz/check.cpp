@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "lexer.h"
@@ -141,32 +142,22 @@ struct WireReader {
   }
 };
 
-void check_wire_span(WireReader& in, const std::vector<uint32_t>& ids) {
-  auto known = [&](uint32_t id) {
-    if (id != 0 && !std::binary_search(ids.begin(), ids.end(), id)) {
-      fail("output span names an id the input never had");
-    }
-  };
-  uint8_t kind = in.u8();
-  uint32_t a = in.u32();
-  uint32_t b = in.u32();
-  uint32_t c = in.u32();
-  switch (kind) {
-    case 0:
-      known(a);
-      break;
-    case 1:
-      known(a);
-      known(b);
-      break;
-    case 2:
-      known(a);
-      known(b);
-      known(c);
-      break;
-    default:
-      fail("unknown span kind in output");
+void check_known(uint32_t id, const std::vector<uint32_t>& ids) {
+  if (id != 0 && !std::binary_search(ids.begin(), ids.end(), id)) {
+    fail("output names an id the input never had");
   }
+}
+
+// Kinds 0 to 2 carry one to three ids; 3 repeats the previous descriptor.
+void check_wire_span(WireReader& in, const std::vector<uint32_t>& ids, bool& any) {
+  uint8_t kind = in.u8();
+  if (kind == 3) {
+    if (!any) fail("output repeats a span before giving one");
+    return;
+  }
+  if (kind > 3) fail("unknown span kind in output");
+  any = true;
+  for (uint8_t k = 0; k <= kind; ++k) check_known(in.u32(), ids);
 }
 
 }  // namespace
@@ -175,11 +166,12 @@ void check_wire_output(const uint8_t* data, size_t len, const std::vector<uint32
   if (data == nullptr) fail("null output buffer");
   WireReader in{data, len};
   size_t depth = 0;
+  bool any = false;  // a span descriptor seen, so a repeat has something to repeat
   while (in.pos < len) {
     switch (in.u8()) {
       case 0:
       case 2: {
-        check_wire_span(in, ids);
+        check_wire_span(in, ids, any);
         uint32_t size = in.u32();
         if (size == 0) fail("empty token text in output");
         in.need(size);
@@ -187,18 +179,28 @@ void check_wire_output(const uint8_t* data, size_t len, const std::vector<uint32
         break;
       }
       case 1:
-        check_wire_span(in, ids);
+        check_wire_span(in, ids, any);
         in.u8();
         if (in.u8() > 1) fail("unknown spacing in output");
         break;
       case 3:
-        check_wire_span(in, ids);
+        check_wire_span(in, ids, any);
         if (in.u8() > 3) fail("unknown delimiter in output");
         ++depth;
         break;
       case 4:
         if (depth == 0) fail("close without open in output");
         --depth;
+        break;
+      case 5: {
+        uint32_t size = in.u32();
+        if (size == 0) fail("empty text run in output");
+        in.need(size);
+        in.pos += size;
+        break;
+      }
+      case 6:
+        check_known(in.u32(), ids);
         break;
       default:
         fail("unknown tag in output");
@@ -207,8 +209,93 @@ void check_wire_output(const uint8_t* data, size_t len, const std::vector<uint32
   if (depth != 0) fail("group left open in output");
 }
 
+TokenStream read_wire_output(const uint8_t* data, size_t len, const TokenStream& input) {
+  std::map<uint32_t, const Token*> leaves;
+  for (const Token& t : input.tokens) {
+    if (t.kind != Token::Kind::Group && t.kind != Token::Kind::End) leaves[t.span.a] = &t;
+  }
+  WireReader in{data, len};
+  TokenStream out;
+  std::vector<size_t> open;
+  Span last;
+  auto span = [&] {
+    uint8_t kind = in.u8();
+    if (kind == 3) return last;
+    Span s;
+    s.kind = Span::Kind(kind);
+    s.a = in.u32();
+    if (kind >= 1) s.b = in.u32();
+    if (kind == 2) s.c = in.u32();
+    return last = s;
+  };
+  auto text = [&] {
+    uint32_t size = in.u32();
+    in.need(size);
+    std::string t(reinterpret_cast<const char*>(data + in.pos), size);
+    in.pos += size;
+    return t;
+  };
+  while (in.pos < len) {
+    switch (in.u8()) {
+      case 0: {
+        Span s = span();
+        out.ident(text(), s);
+        break;
+      }
+      case 1: {
+        Span s = span();
+        char ch = char(in.u8());
+        out.punct(ch, in.u8() == 1 ? Spacing::Joint : Spacing::Alone, s);
+        break;
+      }
+      case 2: {
+        Span s = span();
+        out.literal(text(), s);
+        break;
+      }
+      case 3: {
+        Span s = span();
+        open.push_back(out.open(Delimiter(in.u8()), s));
+        break;
+      }
+      case 4:
+        out.close(open.back());
+        open.pop_back();
+        break;
+      case 5: {
+        const std::string run = text();
+        SourceMap map;
+        Result<TokenStream> lexed = lex(run, map);
+        if (!lexed.ok()) fail("text run does not lex: " + run);
+        for (Token& t : lexed.value().tokens) t.span = t.open = t.close = Span::call_site();
+        out.append(lexed.value());
+        break;
+      }
+      case 6: {
+        auto found = leaves.find(in.u32());
+        if (found == leaves.end()) fail("copy of no input token");
+        out.tokens.push_back(*found->second);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+void check_same_tokens(const TokenStream& got, const TokenStream& want) {
+  if (got.size() != want.size()) fail("output reads back to a different number of tokens");
+  for (size_t i = 0; i < want.size(); ++i) {
+    const Token& g = got.tokens[i];
+    const Token& w = want.tokens[i];
+    bool same = g.kind == w.kind && g.text == w.text && g.delimiter == w.delimiter &&
+                (w.kind != Token::Kind::Punct || (g.ch == w.ch && g.spacing == w.spacing)) &&
+                (w.kind == Token::Kind::End || g.span == w.span);
+    if (!same) fail("output reads back to a different token at " + std::to_string(i));
+  }
+}
+
 std::vector<uint8_t> encode_input(const TokenStream& stream) {
-  std::vector<uint8_t> out{1, 0};
+  std::vector<uint8_t> out{2, 0};
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
   };

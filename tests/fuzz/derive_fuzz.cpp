@@ -3,7 +3,7 @@
 // attributes, visibility and body, without what surrounds it), with `$(...)`
 // read as an invisible group. Every output stream is checked, and so are its
 // printed form (it lexes back to the same text) and the bridge's answer for
-// the same tokens (the same bytes).
+// the same tokens (the same bytes, which read back to the same tokens).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,15 +39,19 @@ void check_printed(const TokenStream& out) {
 // so only a stream without them is checked for a faithful text form.
 void run_derive(TokenStream tokens, uint32_t ids, bool printable) {
   const std::vector<uint8_t> wire = encode_input(tokens);
+  const TokenStream input = tokens;
   TokenStream out = derive_error(std::move(tokens));
   check_stream(out, ids);
   if (printable) check_printed(out);
   zorvex_buffer bridged = zorvex_derive_error(wire.data(), wire.size());
-  const std::vector<uint8_t> direct = encode_tokens(out);
+  std::vector<InputLeaf> leaves;
+  if (!decode_tokens(wire.data() + 2, wire.size() - 2, &leaves).ok()) fail("input does not decode");
+  const std::vector<uint8_t> direct = encode_tokens(out, &leaves);
   if (bridged.data == nullptr || bridged.len != direct.size() ||
       !std::equal(direct.begin(), direct.end(), bridged.data)) {
     fail("the bridge and the direct call disagree");
   }
+  check_same_tokens(read_wire_output(bridged.data, bridged.len, input), out);
   zorvex_free(bridged);
 }
 

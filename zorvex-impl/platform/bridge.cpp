@@ -1,10 +1,15 @@
 // The engine's side of the token bridge: decodes the host's buffer into a
-// TokenStream, runs the derive, encodes the result. Both directions are single
+// TokenStream, runs the derive, encodes the result. Both directions are
 // linear passes over flat data, so no input depth can exhaust the stack, and
 // every way out of zorvex_derive_error is a buffer of tokens: a C++ exception
-// or a malformed input becomes a compile error at the call site.
+// or a malformed input becomes a compile error at the call site. The encoder
+// sends as few records as it can (text runs, copies of input tokens), since
+// each record the host builds costs a call into the compiler; what it puts
+// in a text run must lex back exactly, so the rules for that are strict and
+// anything in doubt goes as a token.
 #include "bridge.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -15,9 +20,20 @@
 namespace zx {
 namespace {
 
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;
 
-enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kOpen = 3, kClose = 4 };
+enum Tag : uint8_t {
+  kIdent = 0,
+  kPunct = 1,
+  kLiteral = 2,
+  kOpen = 3,
+  kClose = 4,
+  kText = 5,
+  kCopy = 6,
+};
+
+// Span descriptor kinds beyond Span::Kind's own values.
+constexpr uint8_t kSpanRepeat = 3;
 
 Error malformed(size_t at, const char* what) {
   return error_at(Span::call_site(), "zorvex: internal error: malformed token input at byte " +
@@ -41,20 +57,33 @@ struct Reader {
 };
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-  out.push_back(uint8_t(v >> 16));
-  out.push_back(uint8_t(v >> 24));
+  const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  out.insert(out.end(), bytes, bytes + 4);
 }
 
-void put_span(std::vector<uint8_t>& out, Span span) {
-  out.push_back(uint8_t(span.kind));
-  put_u32(out, span.a);
-  put_u32(out, span.b);
-  put_u32(out, span.c);
-}
+// Output spans come in runs (a template spanned at one token, a field's
+// expression), so a descriptor equal to the one before is sent as a repeat,
+// which the host answers without resolving anything again.
+struct SpanWriter {
+  bool any = false;
+  Span last;
 
-void put_text(std::vector<uint8_t>& out, const std::string& text) {
+  void put(std::vector<uint8_t>& out, Span span) {
+    if (any && span == last) {
+      out.push_back(kSpanRepeat);
+      return;
+    }
+    any = true;
+    last = span;
+    out.push_back(uint8_t(span.kind));
+    put_u32(out, span.a);
+    if (span.kind == Span::Kind::Base) return;
+    put_u32(out, span.b);
+    if (span.kind == Span::Kind::Join) put_u32(out, span.c);
+  }
+};
+
+void put_text(std::vector<uint8_t>& out, std::string_view text) {
   put_u32(out, uint32_t(text.size()));
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -87,17 +116,34 @@ zorvex_buffer run(const uint8_t* data, size_t len) {
   if (data[0] != kVersion) return encode_error(malformed(0, "unknown version"));
   // data[1] holds the host's flags; a join the host cannot perform falls back
   // to the span each join descriptor carries, so the engine needs none of them.
-  Result<TokenStream> input = decode_tokens(data + 2, len - 2);
+  std::vector<InputLeaf> leaves;
+  Result<TokenStream> input = decode_tokens(data + 2, len - 2, &leaves);
   if (!input.ok()) return encode_error(input.error());
-  return hand_over(encode_tokens(derive_error(std::move(input).take_value())));
+  return hand_over(encode_tokens(derive_error(std::move(input).take_value()), &leaves));
+}
+
+// Notes what claims base id `id`. Ids the host numbers densely stay below
+// the input's length; a larger one is left out (that token is then never
+// copied), so a hostile id cannot make the table huge. An id claimed twice,
+// or by a group, names no leaf to copy.
+void note_id(std::vector<InputLeaf>& leaves, size_t limit, uint32_t id, const InputLeaf& leaf) {
+  if (id == 0 || id > limit) return;
+  if (leaves.size() <= id) leaves.resize(size_t(id) + 1);
+  InputLeaf& slot = leaves[id];
+  if (slot.kind == Token::Kind::End) {
+    slot = leaf;
+  } else {
+    slot.kind = Token::Kind::Group;
+  }
 }
 
 }  // namespace
 
-Result<TokenStream> decode_tokens(const uint8_t* data, size_t len) {
+Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, std::vector<InputLeaf>* leaves) {
   Reader in{data, len};
   TokenStream stream;
   std::vector<size_t> open;  // handles of the groups not yet closed
+  if (leaves != nullptr) leaves->reserve(len / 8);
   while (!in.at_end()) {
     size_t at = in.pos;
     uint8_t tag = in.u8();
@@ -105,36 +151,43 @@ Result<TokenStream> decode_tokens(const uint8_t* data, size_t len) {
       case kIdent:
       case kLiteral: {
         if (!in.has(8)) return malformed(at, "truncated token");
-        Span span = Span::base(in.u32());
+        uint32_t id = in.u32();
         uint32_t size = in.u32();
         if (!in.has(size)) return malformed(at, "truncated text");
         std::string_view text(reinterpret_cast<const char*>(in.data + in.pos), size);
         in.pos += size;
         if (text.empty()) return malformed(at, "empty token text");
-        if (tag == kIdent) {
-          stream.ident(text, span);
+        Token::Kind kind = tag == kIdent ? Token::Kind::Ident : Token::Kind::Literal;
+        if (kind == Token::Kind::Ident) {
+          stream.ident(text, Span::base(id));
         } else {
-          stream.literal(text, span);
+          stream.literal(text, Span::base(id));
         }
+        if (leaves != nullptr) note_id(*leaves, len, id, InputLeaf{kind, 0, Spacing::Alone, text});
         break;
       }
       case kPunct: {
         if (!in.has(6)) return malformed(at, "truncated punctuation");
-        Span span = Span::base(in.u32());
+        uint32_t id = in.u32();
         char ch = char(in.u8());
         uint8_t spacing = in.u8();
         if (spacing > 1) return malformed(at, "unknown spacing");
-        stream.punct(ch, spacing == 1 ? Spacing::Joint : Spacing::Alone, span);
+        Spacing sp = spacing == 1 ? Spacing::Joint : Spacing::Alone;
+        stream.punct(ch, sp, Span::base(id));
+        if (leaves != nullptr) note_id(*leaves, len, id, InputLeaf{Token::Kind::Punct, ch, sp, {}});
         break;
       }
       case kOpen: {
         if (!in.has(13)) return malformed(at, "truncated group");
-        Span span = Span::base(in.u32());
-        Span open_span = Span::base(in.u32());
-        Span close_span = Span::base(in.u32());
+        uint32_t ids[3] = {in.u32(), in.u32(), in.u32()};
         uint8_t delimiter = in.u8();
         if (delimiter > 3) return malformed(at, "unknown delimiter");
-        open.push_back(stream.open(Delimiter(delimiter), span, open_span, close_span));
+        open.push_back(stream.open(Delimiter(delimiter), Span::base(ids[0]), Span::base(ids[1]),
+                                   Span::base(ids[2])));
+        if (leaves != nullptr) {
+          for (uint32_t id : ids)
+            note_id(*leaves, len, id, InputLeaf{Token::Kind::Group, 0, Spacing::Alone, {}});
+        }
         break;
       }
       case kClose:
@@ -150,36 +203,247 @@ Result<TokenStream> decode_tokens(const uint8_t* data, size_t len) {
   return stream;
 }
 
-std::vector<uint8_t> encode_tokens(const TokenStream& stream) {
+namespace {
+
+bool is_ascii_ident(std::string_view text) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+  for (char c : text) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool plain_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A literal the host's lexer reads back as itself without a word: digits, or
+// a plain string whose escapes are all valid. The compiler reports a bad
+// literal in a text run as a lexing error of its own before the bridge could
+// turn it into an internal error, so anything else (floats, suffixes, raw
+// strings, a leading `-`, which lexes as a separate token, CR, which lexing
+// drops before LF) goes as a token.
+bool is_plain_literal(std::string_view text) {
+  if (text.empty()) return false;
+  if (text[0] != '"') {
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  }
+  if (text.size() < 2 || text.back() != '"') return false;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"' || c == '\r') return false;
+    if (c != '\\') continue;
+    if (++i + 1 >= text.size()) return false;
+    switch (text[i]) {
+      case 'n':
+      case 'r':
+      case 't':
+      case '\\':
+      case '0':
+      case '"':
+      case '\'':
+        break;
+      case 'u': {
+        // \u{X...}: one to six hex digits naming a scalar value.
+        if (text[++i] != '{') return false;
+        uint32_t value = 0;
+        size_t digits = 0;
+        while (i + 2 < text.size() && plain_hex_digit(text[i + 1]) && digits < 6) {
+          char h = text[++i];
+          value = value * 16 + uint32_t(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+          ++digits;
+        }
+        if (digits == 0 || text[++i] != '}' || i + 1 >= text.size()) return false;
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool is_punct_char(char c) {
+  return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos;
+}
+
+// Which entries can go out as text: for a leaf, the token itself; for a
+// Group entry, its whole tree. Text keeps a space between tokens except after
+// a joint punctuation character (see put_run), and lexing makes a
+// punctuation character joint exactly when another one follows it at once
+// (or, for `'`, a lifetime's name), so a joint one is text only if such a
+// token follows in the same run: not `'`, which starts a lifetime and leaves
+// what is before it alone, and not `/` or `*` after `/`, which begin a
+// comment. `'` is text only as the joint start of a lifetime whose name is a
+// plain identifier (`'r#a` is a raw lifetime to the host). A group is
+// text when it and everything in it is. One backward pass, so each joint
+// punctuation character already knows its successor; a stack stands for the
+// groups the walk is inside.
+std::vector<uint8_t> text_trees(const std::vector<Token>& t) {
+  std::vector<uint8_t> ok(t.size(), 0);
+  std::vector<uint8_t> inside;  // per enclosing group: all of it text so far
+  for (size_t i = t.size(); i-- > 0;) {
+    const Token& token = t[i];
+    bool text = token.span.is_call_site();
+    switch (token.kind) {
+      case Token::Kind::End:
+        inside.push_back(1);
+        continue;
+      case Token::Kind::Group:
+        text = text && token.delimiter != Delimiter::None && inside.back() != 0;
+        inside.pop_back();
+        break;
+      case Token::Kind::Ident:
+        text = text && is_ascii_ident(token.text);
+        break;
+      case Token::Kind::Literal:
+        text = text && is_plain_literal(token.text);
+        break;
+      case Token::Kind::Punct:
+        if (!text || !is_punct_char(token.ch)) {
+          text = false;
+        } else if (token.ch == '\'') {
+          text = token.spacing == Spacing::Joint && i + 1 < t.size() && t[i + 1].is_ident() &&
+                 ok[i + 1] != 0;
+        } else if (token.spacing == Spacing::Joint) {
+          text = i + 1 < t.size() && t[i + 1].kind == Token::Kind::Punct && ok[i + 1] != 0 &&
+                 t[i + 1].ch != '\'' &&
+                 !(token.ch == '/' && (t[i + 1].ch == '/' || t[i + 1].ch == '*'));
+        }
+        break;
+    }
+    ok[i] = text ? 1 : 0;
+    if (!text && !inside.empty()) inside.back() = 0;
+  }
+  return ok;
+}
+
+bool same_leaf(const Token& token, const InputLeaf& leaf) {
+  if (token.kind != leaf.kind) return false;
+  if (token.kind == Token::Kind::Punct) return token.ch == leaf.ch && token.spacing == leaf.spacing;
+  return token.text == leaf.text;
+}
+
+// A text run costs the host one lexing call and a concatenation; below
+// this many entries, building the tokens one by one is as cheap (measured
+// in instructions over a thousand derives: 2 to 8 differ by under 1%).
+constexpr size_t kMinRunEntries = 4;
+
+// Writes the Text record of the whole trees [begin, end), which text_trees
+// accepted: a space before each token except the first, one right after an
+// opening delimiter, a closing delimiter, and one glued to the joint
+// punctuation character before it.
+void put_run(std::vector<uint8_t>& out, const Token* begin, const Token* end) {
+  // Sized first and written through a pointer: this loop sees most of the
+  // output's tokens.
+  size_t most = 1 + 4 + 1;
+  for (const Token* t = begin; t != end; ++t) most += t->text.size() + 2;
+  const size_t at = out.size();
+  out.resize(at + most);
+  uint8_t* p = out.data() + at + 1 + 4;
+  // Lexing skips a leading `#!` line as a shebang; a space defeats that.
+  if (begin->is_punct('#') && begin->spacing == Spacing::Joint) *p++ = ' ';
+  bool space = false;
+  for (const Token* t = begin; t != end; ++t) {
+    if (t->kind == Token::Kind::End) {
+      *p++ = t->delimiter == Delimiter::Parenthesis ? ')'
+             : t->delimiter == Delimiter::Brace     ? '}'
+                                                    : ']';
+      space = true;
+      continue;
+    }
+    if (space) *p++ = ' ';
+    switch (t->kind) {
+      case Token::Kind::Ident:
+      case Token::Kind::Literal:
+        p = std::copy(t->text.begin(), t->text.end(), p);
+        space = true;
+        break;
+      case Token::Kind::Punct:
+        *p++ = uint8_t(t->ch);
+        space = t->spacing == Spacing::Alone;
+        break;
+      case Token::Kind::Group:
+        *p++ = t->delimiter == Delimiter::Parenthesis ? '('
+               : t->delimiter == Delimiter::Brace     ? '{'
+                                                      : '[';
+        space = false;
+        break;
+      case Token::Kind::End:
+        break;
+    }
+  }
+  const size_t written = size_t(p - out.data());
+  const auto len = uint32_t(written - at - 1 - 4);
+  const uint8_t head[5] = {kText, uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
+                           uint8_t(len >> 24)};
+  std::copy(head, head + 5, out.begin() + ptrdiff_t(at));
+  out.resize(written);
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_tokens(const TokenStream& stream,
+                                   const std::vector<InputLeaf>* leaves) {
+  const std::vector<Token>& t = stream.tokens;
+  const std::vector<uint8_t> ok = text_trees(t);
   std::vector<uint8_t> out;
-  out.reserve(stream.size() * 24);
-  for (const Token& token : stream.tokens) {
+  out.reserve(t.size() * 8);
+  SpanWriter spans;
+  for (size_t i = 0; i < t.size();) {
+    const Token& token = t[i];
+    if (token.kind != Token::Kind::End && ok[i] != 0) {
+      size_t end = i;
+      while (end < t.size() && t[end].kind != Token::Kind::End && ok[end] != 0) {
+        end += t[end].kind == Token::Kind::Group ? t[end].len + 1 : 1;
+      }
+      if (end - i >= kMinRunEntries) {
+        put_run(out, t.data() + i, t.data() + end);
+        i = end;
+        continue;
+      }
+    }
+    if (leaves != nullptr && token.kind != Token::Kind::Group && token.kind != Token::Kind::End &&
+        token.span.kind == Span::Kind::Base && token.span.a < leaves->size() &&
+        same_leaf(token, (*leaves)[token.span.a])) {
+      out.push_back(kCopy);
+      put_u32(out, token.span.a);
+      ++i;
+      continue;
+    }
     switch (token.kind) {
       case Token::Kind::Ident:
         out.push_back(kIdent);
-        put_span(out, token.span);
+        spans.put(out, token.span);
         put_text(out, token.text);
         break;
       case Token::Kind::Literal:
         out.push_back(kLiteral);
-        put_span(out, token.span);
+        spans.put(out, token.span);
         put_text(out, token.text);
         break;
       case Token::Kind::Punct:
         out.push_back(kPunct);
-        put_span(out, token.span);
+        spans.put(out, token.span);
         out.push_back(uint8_t(token.ch));
         out.push_back(token.spacing == Spacing::Joint ? 1 : 0);
         break;
       case Token::Kind::Group:
         out.push_back(kOpen);
-        put_span(out, token.span);
+        spans.put(out, token.span);
         out.push_back(uint8_t(token.delimiter));
         break;
       case Token::Kind::End:
         out.push_back(kClose);
         break;
     }
+    ++i;
   }
   return out;
 }

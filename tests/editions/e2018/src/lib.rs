@@ -1,5 +1,6 @@
 //! The derive in an edition-2018 crate: imported by `use zorvex::Error` in
-//! the shared forms, named by its path here, and `#[macro_use]` still works.
+//! the shared forms, named by its path in `by_path`, and `#[macro_use]` still
+//! works.
 
 #![cfg_attr(zorvex_error_provide, feature(error_generic_member_access))]
 
@@ -9,15 +10,13 @@ extern crate zorvex;
 #[path = "../../forms.rs"]
 pub mod forms;
 
+#[path = "../../by_path.rs"]
+pub mod by_path;
+
 /// Named through `#[macro_use]`.
 #[derive(Debug, Error)]
 #[error("macro_use {0}")]
 pub struct MacroUse(#[from] pub forms::Leaf);
-
-/// Named by its path, without an import.
-#[derive(Debug, zorvex::Error)]
-#[error("by path {0}")]
-pub struct ByPath(#[from] pub forms::Leaf);
 
 #[cfg(test)]
 mod tests {
@@ -25,13 +24,6 @@ mod tests {
 
     use super::forms::Leaf;
     use super::*;
-
-    #[test]
-    fn named_by_path() {
-        let error = ByPath::from(Leaf(1));
-        assert_eq!(error.to_string(), "by path leaf 1");
-        assert_eq!(error.source().unwrap().to_string(), "leaf 1");
-    }
 
     #[test]
     fn macro_use() {

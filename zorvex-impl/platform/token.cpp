@@ -9,6 +9,20 @@
 
 namespace zx {
 
+Token::Token() noexcept = default;
+Token::Token(const Token&) = default;
+Token::Token(Token&&) noexcept = default;
+Token& Token::operator=(const Token&) = default;
+Token& Token::operator=(Token&&) noexcept = default;
+Token::~Token() = default;
+
+TokenStream::TokenStream() noexcept = default;
+TokenStream::TokenStream(const TokenStream&) = default;
+TokenStream::TokenStream(TokenStream&&) noexcept = default;
+TokenStream& TokenStream::operator=(const TokenStream&) = default;
+TokenStream& TokenStream::operator=(TokenStream&&) noexcept = default;
+TokenStream::~TokenStream() = default;
+
 Token ident_token(std::string_view text, Span span) {
   Token t;
   t.kind = Token::Kind::Ident;

@@ -35,6 +35,16 @@ struct Token {
   Span close;        // Group: the closing delimiter
   std::string text;  // Ident (as written) and Literal (source text)
 
+  // Out of line: tokens are copied and dropped all over the engine, and an
+  // inlined string destructor at every one of those places is most of the
+  // optimizer's work on the engine.
+  Token() noexcept;
+  Token(const Token&);
+  Token(Token&&) noexcept;
+  Token& operator=(const Token&);
+  Token& operator=(Token&&) noexcept;
+  ~Token();
+
   bool is_ident() const noexcept { return kind == Kind::Ident; }
   bool is_ident(std::string_view t) const noexcept { return kind == Kind::Ident && text == t; }
   bool is_punct(char c) const noexcept { return kind == Kind::Punct && ch == c; }
@@ -50,6 +60,15 @@ struct Token {
 
 struct TokenStream {
   std::vector<Token> tokens;
+
+  // Out of line for the same reason as Token's: every temporary stream's
+  // destructor would otherwise expand the vector's and each token's.
+  TokenStream() noexcept;
+  TokenStream(const TokenStream&);
+  TokenStream(TokenStream&&) noexcept;
+  TokenStream& operator=(const TokenStream&);
+  TokenStream& operator=(TokenStream&&) noexcept;
+  ~TokenStream();
 
   bool empty() const noexcept { return tokens.empty(); }
   size_t size() const noexcept { return tokens.size(); }

@@ -19,18 +19,27 @@ use std::path::{Path, PathBuf};
 use std::process::{self, Child, Command, Stdio};
 use std::time::Duration;
 
-// Compile-time budget, measured with g++ 12 on 6,100 lines of engine in
-// two units on two cores (medians of alternating runs on a machine busy
-// with other builds, so absolute times run high; the ratios hold):
+// Compile-time budget (g++ 12, CPU seconds of all engine sources as one
+// unit, medians of alternating runs on a shared 15-core machine; the ratios
+// hold better than the seconds):
 //
-//   level   CPU to compile   `zorvex-expand --raw` on 1,000 error types
+//   engine, -O1     21.6 s with std::variant results and type nodes, maps
+//                   and sets in the system layer; 13.8 s without them
+//   engine, -Og      8.3 s (the same sources)
+//   clean -j2 build of a crate using the derive: the C++ is 9.8 s of 13.4 s
+//                   wall; this script's own compile 1.7 s, the proc-macro
+//                   crate 1.2 s
+//
+// Level, measured on the earlier sources in two units on two cores, with
+// `zorvex-expand --raw` on 1,000 error types:
+//
+//   level   CPU to compile   run
 //   -O0     22.2 s           1.62 s
 //   -O1     26.8 s (+21%)    0.24 s
 //   -O2     36.1 s (+63%)    0.28 s
 //   -Os     29.3 s (+32%)    0.36 s
-//
-//   -Og     (a separate set of runs) 14% less CPU than -O0 and 22% less
-//           than -O1; 0.25 s against -O1's 0.20 s and -O0's 1.38 s
+//   -Og     22% less CPU than -O1 (40% less on the current sources);
+//           runs 1.3-1.8x slower than -O1
 //
 // Unoptimized, the engine is nearly all of the macro's share of `cargo
 // check` (1,000 types: 2.7 s at -O0, 0.7 s at -O1, 0.9 s at -Og over the
@@ -39,9 +48,9 @@ use std::time::Duration;
 // build once for its compile. CXXFLAGS, which come last, can change it.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //
-// This script's own compile: 0.59 s wall (an empty build script: 0.15 s).
-// The standard sorts and iterator adapters were a quarter of it, hence the
-// plain loops.
+// This script's own compile: 0.59 s wall alone (an empty build script:
+// 0.15 s). The standard sorts and iterator adapters were a quarter of it,
+// hence the plain loops.
 const OPT: &str = "1";
 
 fn main() {

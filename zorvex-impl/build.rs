@@ -526,10 +526,12 @@ fn num_jobs() -> usize {
         .unwrap_or(1)
 }
 
-// O_NONBLOCK has this value on these architectures only.
-#[cfg(all(
-    target_os = "linux",
-    any(
+#[cfg(target_os = "linux")]
+fn jobserver_pipe() -> Option<File> {
+    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+    // O_NONBLOCK has this value on these architectures only; elsewhere the
+    // job count falls back to NUM_JOBS.
+    let o_nonblock = cfg!(any(
         target_arch = "x86",
         target_arch = "x86_64",
         target_arch = "arm",
@@ -538,11 +540,10 @@ fn num_jobs() -> usize {
         target_arch = "powerpc64",
         target_arch = "s390x",
         target_arch = "loongarch64"
-    )
-))]
-fn jobserver_pipe() -> Option<File> {
-    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
-    const O_NONBLOCK: i32 = 0o4000;
+    ));
+    if !o_nonblock {
+        return None;
+    }
     let makeflags = env::var("CARGO_MAKEFLAGS").ok()?;
     let mut auth = None;
     for flag in makeflags.split_whitespace() {
@@ -564,24 +565,12 @@ fn jobserver_pipe() -> Option<File> {
     fs::OpenOptions::new()
         .read(true)
         .write(true)
-        .custom_flags(O_NONBLOCK)
+        .custom_flags(0o4000)
         .open(path)
         .ok()
 }
 
-#[cfg(not(all(
-    target_os = "linux",
-    any(
-        target_arch = "x86",
-        target_arch = "x86_64",
-        target_arch = "arm",
-        target_arch = "aarch64",
-        target_arch = "riscv64",
-        target_arch = "powerpc64",
-        target_arch = "s390x",
-        target_arch = "loongarch64"
-    )
-)))]
+#[cfg(not(target_os = "linux"))]
 fn jobserver_pipe() -> Option<File> {
     None
 }

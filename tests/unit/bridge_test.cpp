@@ -4,11 +4,11 @@
 
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "buffer.h"
+#include "check.h"
 #include "lexer.h"
 #include "lib.h"
 #include "sites.h"
@@ -263,77 +263,6 @@ TEST(Bridge, UnchangedInputTokensGoBackAsCopies) {
   EXPECT_EQ(records(encode_tokens(out)), "a@1 :@2 1@5 b@1 dup@6 x@4");
 }
 
-// Reads an output buffer back into tokens the way the compiler's side
-// builds them: text runs through the lexer (at the call site), copies from
-// the input.
-TokenStream read_back(const std::vector<uint8_t>& b, const std::map<uint32_t, Token>& input) {
-  TokenStream out;
-  std::vector<size_t> open;
-  size_t i = 0;
-  Span last;
-  auto u32 = [&] {
-    uint32_t v = uint32_t(b[i]) | uint32_t(b[i + 1]) << 8 | uint32_t(b[i + 2]) << 16 |
-                 uint32_t(b[i + 3]) << 24;
-    i += 4;
-    return v;
-  };
-  auto text = [&] {
-    uint32_t n = u32();
-    std::string t(reinterpret_cast<const char*>(b.data() + i), n);
-    i += n;
-    return t;
-  };
-  auto span = [&] {
-    uint8_t kind = b[i++];
-    if (kind == 3) return last;
-    Span s;
-    s.kind = Span::Kind(kind);
-    s.a = u32();
-    if (kind >= 1) s.b = u32();
-    if (kind == 2) s.c = u32();
-    return last = s;
-  };
-  while (i < b.size()) {
-    switch (b[i++]) {
-      case 0: {
-        Span s = span();
-        out.ident(text(), s);
-        break;
-      }
-      case 1: {
-        Span s = span();
-        out.punct(char(b[i]), b[i + 1] ? Spacing::Joint : Spacing::Alone, s);
-        i += 2;
-        break;
-      }
-      case 2: {
-        Span s = span();
-        out.literal(text(), s);
-        break;
-      }
-      case 3: {
-        Span s = span();
-        open.push_back(out.open(Delimiter(b[i++]), s));
-        break;
-      }
-      case 4:
-        out.close(open.back());
-        open.pop_back();
-        break;
-      case 5: {
-        TokenStream lexed = lex_ok(text());
-        for (Token& t : lexed.tokens) t.span = t.open = t.close = Span::call_site();
-        out.append(lexed);
-        break;
-      }
-      case 6:
-        out.tokens.push_back(input.at(u32()));
-        break;
-    }
-  }
-  return out;
-}
-
 // What the wire carries of a token: an End has no span of its own there.
 std::string describe(const Token& t) {
   std::string out = std::to_string(int(t.kind)) + " " + t.text + t.ch + " spacing " +
@@ -371,14 +300,10 @@ TEST(Bridge, ExpansionsReadBackAsTheEngineWroteThem) {
       std::vector<InputLeaf> leaves;
       Result<TokenStream> input = decode_tokens(bytes.data() + 2, bytes.size() - 2, &leaves);
       ASSERT_TRUE(input.ok());
-      std::map<uint32_t, Token> by_id;
-      for (const Token& t : input.value().tokens) {
-        if (t.kind != Token::Kind::Group && t.kind != Token::Kind::End) by_id[t.span.a] = t;
-      }
-      TokenStream out = derive_error(std::move(input).take_value());
+      TokenStream out = derive_error(input.value());
       std::vector<uint8_t> encoded = encode_tokens(out, &leaves);
       for (size_t k = 0; k < encoded.size(); ++k) texts += encoded[k] == 5;
-      TokenStream back = read_back(encoded, by_id);
+      TokenStream back = fuzz::read_wire_output(encoded.data(), encoded.size(), input.value());
       ASSERT_EQ(back.size(), out.size());
       for (size_t k = 0; k < out.size(); ++k) {
         const Token& want = out.tokens[k];

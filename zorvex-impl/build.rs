@@ -43,15 +43,23 @@ use std::time::Duration;
 //
 // Unoptimized, the engine is nearly all of the macro's share of `cargo
 // check` (1,000 types: 2.7 s at -O0, 0.7 s at -O1, 0.9 s at -Og over the
-// same code pasted in); -O2 buys nothing measurable over -O1. -O1 in every
-// profile, then: every `cargo check` pays for the engine's speed, a clean
-// build once for its compile. CXXFLAGS, which come last, can change it.
+// same code pasted in); -O2 buys nothing measurable over -O1. Most of the
+// engine runs a few times per derive, though, and only the per-token loops
+// (`HOT`) need -O1. Four units, CPU to compile and the share of checking
+// 1,000 types in instructions (callgrind):
+//
+//   all -O1            14.4 s    975 M
+//   HOT -O1, rest -Og  11.7 s    996 M (+2%)
+//   all -Og            11.4 s   1151 M (+18%)
+//
+// So the hot unit is -O1 and the others -Og, in every profile: every `cargo
+// check` pays for the engine's speed, a clean build once for its compile.
+// CXXFLAGS, which come last, can change it.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //
 // This script's own compile: 0.59 s wall alone (an empty build script:
 // 0.15 s). The standard sorts and iterator adapters were a quarter of it,
 // hence the plain loops.
-const OPT: &str = "1";
 
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap_or_default());
@@ -291,7 +299,6 @@ fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<Str
             "/MD"
         };
         flags.extend(["/nologo", "/std:c++20", "/EHsc", "/Brepro", "/W4", crt]);
-        owned.push(format!("/O{OPT}"));
         if werror {
             flags.push("/WX");
         }
@@ -305,7 +312,6 @@ fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<Str
             "-Wall",
             "-Wextra",
         ]);
-        owned.push(format!("-O{OPT}"));
         if debug {
             flags.push("-g1");
         }
@@ -352,9 +358,15 @@ fn object(cxx: &Cxx, source: &Path) -> PathBuf {
     source.with_extension(if cxx.msvc { "obj" } else { "o" })
 }
 
-fn compile_command(cxx: &Cxx, flags: &[String], source: &Path) -> Command {
+// The level goes after the compiler's own words and before every other flag,
+// so that an -O in CXXFLAGS still wins.
+fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, level: Option<&str>) -> Command {
     let mut cmd = Command::new(&cxx.program);
-    cmd.args(flags).stdin(Stdio::null());
+    let own = cxx.args.len().min(flags.len());
+    cmd.args(&flags[..own])
+        .args(level)
+        .args(&flags[own..])
+        .stdin(Stdio::null());
     let obj = object(cxx, source).display().to_string();
     if cxx.msvc {
         cmd.arg("/c").arg(source).arg(format!("/Fo{obj}"));
@@ -380,7 +392,7 @@ fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path,
             && (running.len() <= jobs.held.len() || jobs.take())
         {
             match spawn_logged(
-                compile_command(cxx, flags, &units[next]),
+                compile_command(cxx, flags, &units[next], Some(level(cxx, next))),
                 &units[next].with_extension("log"),
             ) {
                 Ok(child) => running.push((next, child)),
@@ -417,7 +429,10 @@ fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path,
 
     if let Some(unit) = failed {
         let log = fs::read_to_string(units[unit].with_extension("log")).unwrap_or_default();
-        eprintln!("{:?}\n{log}", compile_command(cxx, flags, &units[unit]));
+        eprintln!(
+            "{:?}\n{log}",
+            compile_command(cxx, flags, &units[unit], Some(level(cxx, unit)))
+        );
         if !supports_cxx20(cxx, out_dir) {
             fail(&format!(
                 "{NEEDS}, and `{}` (from {}) cannot compile C++20 (its output is below). {HINT}",
@@ -459,7 +474,7 @@ fn supports_cxx20(cxx: &Cxx, out_dir: &Path) -> bool {
         return true;
     }
     let log = out_dir.join("cxx20_check.log");
-    succeeded(spawn_logged(compile_command(cxx, &flags, &file), &log).ok())
+    succeeded(spawn_logged(compile_command(cxx, &flags, &file, None), &log).ok())
 }
 
 // Job tokens taken beyond the one cargo gave the script. On Linux they come
@@ -644,20 +659,55 @@ fn unit_count() -> usize {
     num_jobs().clamp(2, 4)
 }
 
-// Deals the sources, largest first, each to the lightest unit so far.
+// The sources whose loops run for every token of every derive: the token
+// stream, the token buffer and its cursor, template filling and the bridge.
+// They are compiled optimized; the rest, which runs a few times per derive,
+// at a level that costs less to compile.
+const HOT: [&str; 5] = [
+    "token.cpp",
+    "buffer.cpp",
+    "parse.cpp",
+    "quote.cpp",
+    "bridge.cpp",
+];
+
+// Unit 0 is the optimized one and holds the hot sources.
+fn level(cxx: &Cxx, unit: usize) -> &'static str {
+    match (cxx.msvc, unit) {
+        (true, _) => "/O1",
+        (false, 0) => "-O1",
+        (false, _) => "-Og",
+    }
+}
+
+fn is_hot(source: &Path) -> bool {
+    let name = source.file_name().and_then(|n| n.to_str()).unwrap_or("");
+    HOT.contains(&name)
+}
+
+// The hot sources go to unit 0; the others, largest first, each to the
+// lightest unit so far, with unit 0's bytes weighing a quarter more for its
+// level.
 fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> Vec<PathBuf> {
     let count = unit_count().min(sources.len());
     let mut weights = vec![0; count];
     let mut texts = vec![String::new(); count];
-    for (size, source) in sources {
-        let mut lightest = 0;
-        for i in 1..count {
-            if weights[i] < weights[lightest] {
-                lightest = i;
+    for pass in [true, false] {
+        for (size, source) in sources {
+            if is_hot(source) != pass {
+                continue;
             }
+            let mut unit = 0;
+            if !pass {
+                for i in 1..count {
+                    if weights[i] < weights[unit] {
+                        unit = i;
+                    }
+                }
+            }
+            weights[unit] += if unit == 0 { size + size / 4 } else { *size };
+            texts[unit] += &format!("#include \"{}\"\n", source.display());
         }
-        weights[lightest] += size;
-        texts[lightest] += &format!("#include \"{}\"\n", source.display());
     }
     let mut units = Vec::new();
     for (i, text) in texts.into_iter().enumerate() {

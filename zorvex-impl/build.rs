@@ -392,7 +392,12 @@ fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path,
             && (running.len() <= jobs.held.len() || jobs.take())
         {
             match spawn_logged(
-                compile_command(cxx, flags, &units[next], Some(level(cxx, next))),
+                compile_command(
+                    cxx,
+                    flags,
+                    &units[next],
+                    Some(level(cxx, next, units.len())),
+                ),
                 &units[next].with_extension("log"),
             ) {
                 Ok(child) => running.push((next, child)),
@@ -431,7 +436,12 @@ fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path,
         let log = fs::read_to_string(units[unit].with_extension("log")).unwrap_or_default();
         eprintln!(
             "{:?}\n{log}",
-            compile_command(cxx, flags, &units[unit], Some(level(cxx, unit)))
+            compile_command(
+                cxx,
+                flags,
+                &units[unit],
+                Some(level(cxx, unit, units.len()))
+            )
         );
         if !supports_cxx20(cxx, out_dir) {
             fail(&format!(
@@ -671,12 +681,19 @@ const HOT: [&str; 5] = [
     "bridge.cpp",
 ];
 
-// Unit 0 is the optimized one and holds the hot sources.
-fn level(cxx: &Cxx, unit: usize) -> &'static str {
-    match (cxx.msvc, unit) {
-        (true, _) => "/O1",
-        (false, 0) => "-O1",
-        (false, _) => "-Og",
+// The first units are the optimized ones and hold the hot sources: one in
+// three, at least one.
+fn fast_units(count: usize) -> usize {
+    (count / 3).max(1)
+}
+
+fn level(cxx: &Cxx, unit: usize, count: usize) -> &'static str {
+    if cxx.msvc {
+        "/O1"
+    } else if unit < fast_units(count) {
+        "-O1"
+    } else {
+        "-Og"
     }
 }
 
@@ -685,27 +702,27 @@ fn is_hot(source: &Path) -> bool {
     HOT.contains(&name)
 }
 
-// The hot sources go to unit 0; the others, largest first, each to the
-// lightest unit so far, with unit 0's bytes weighing a quarter more for its
-// level.
+// The hot sources go to the optimized units, the others to any unit; each,
+// largest first, to the lightest unit so far, an optimized unit's bytes
+// weighing a quarter more for its level.
 fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> Vec<PathBuf> {
     let count = unit_count().min(sources.len());
+    let fast = fast_units(count);
     let mut weights = vec![0; count];
     let mut texts = vec![String::new(); count];
-    for pass in [true, false] {
+    for hot in [true, false] {
+        let open = if hot { fast } else { count };
         for (size, source) in sources {
-            if is_hot(source) != pass {
+            if is_hot(source) != hot {
                 continue;
             }
             let mut unit = 0;
-            if !pass {
-                for i in 1..count {
-                    if weights[i] < weights[unit] {
-                        unit = i;
-                    }
+            for i in 1..open {
+                if weights[i] < weights[unit] {
+                    unit = i;
                 }
             }
-            weights[unit] += if unit == 0 { size + size / 4 } else { *size };
+            weights[unit] += if unit < fast { size + size / 4 } else { *size };
             texts[unit] += &format!("#include \"{}\"\n", source.display());
         }
     }

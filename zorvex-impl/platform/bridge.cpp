@@ -9,7 +9,6 @@
 // anything in doubt goes as a token.
 #include "bridge.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -363,7 +362,8 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
     switch (t->kind) {
       case Token::Kind::Ident:
       case Token::Kind::Literal:
-        p = std::copy(t->text.begin(), t->text.end(), p);
+        std::memcpy(p, t->text.data(), t->text.size());
+        p += t->text.size();
         space = true;
         break;
       case Token::Kind::Punct:
@@ -384,7 +384,7 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
   const auto len = uint32_t(written - at - 1 - 4);
   const uint8_t head[5] = {kText, uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
                            uint8_t(len >> 24)};
-  std::copy(head, head + 5, out.begin() + ptrdiff_t(at));
+  std::memcpy(out.data() + at, head, 5);
   out.resize(written);
 }
 

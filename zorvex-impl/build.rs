@@ -26,6 +26,10 @@ use std::time::Duration;
 //   engine, -O1     21.6 s with std::variant results and type nodes, maps
 //                   and sets in the system layer; 13.8 s without them
 //   engine, -Og      8.3 s (the same sources)
+//   engine with Vec in place of std::vector and without <algorithm> and
+//                   <iterator>: 26% fewer compiler instructions at -Og, 17%
+//                   fewer at -O1 (cachegrind); CPU time with Vec alone
+//                   -Og 7.2 s -> 5.6 s, -O1 11.0 s -> 8.4 s
 //   clean -j2 build of a crate using the derive: the C++ is 9.8 s of 13.4 s
 //                   wall; this script's own compile 1.7 s, the proc-macro
 //                   crate 1.2 s

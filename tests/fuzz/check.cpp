@@ -78,7 +78,7 @@ void check_span(Span span, uint32_t max_id) {
 }  // namespace
 
 void check_stream(const TokenStream& stream, uint32_t max_id) {
-  const std::vector<Token>& t = stream.tokens;
+  const Vec<Token>& t = stream.tokens;
   std::vector<size_t> open;
   for (size_t i = 0; i < t.size(); ++i) {
     const Token& token = t[i];

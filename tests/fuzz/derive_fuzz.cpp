@@ -44,9 +44,9 @@ void run_derive(TokenStream tokens, uint32_t ids, bool printable) {
   check_stream(out, ids);
   if (printable) check_printed(out);
   zorvex_buffer bridged = zorvex_derive_error(wire.data(), wire.size());
-  std::vector<InputLeaf> leaves;
+  Vec<InputLeaf> leaves;
   if (!decode_tokens(wire.data() + 2, wire.size() - 2, &leaves).ok()) fail("input does not decode");
-  const std::vector<uint8_t> direct = encode_tokens(out, &leaves);
+  const Vec<uint8_t> direct = encode_tokens(out, &leaves);
   if (bridged.data == nullptr || bridged.len != direct.size() ||
       !std::equal(direct.begin(), direct.end(), bridged.data)) {
     fail("the bridge and the direct call disagree");
@@ -59,7 +59,7 @@ void run_derive(TokenStream tokens, uint32_t ids, bool printable) {
 // substituted (`$t`), which source text cannot spell: here `$(...)` stands
 // for one. Returns whether there was any.
 bool make_invisible_groups(const TokenStream& in, TokenStream& out) {
-  const std::vector<Token>& t = in.tokens;
+  const Vec<Token>& t = in.tokens;
   std::vector<size_t> handles;  // in `out`, one per group of `in` still open
   bool any = false;
   for (size_t i = 0; i < t.size(); ++i) {
@@ -84,7 +84,7 @@ bool make_invisible_groups(const TokenStream& in, TokenStream& out) {
 // The top-level range of the first definition: back from its keyword over a
 // visibility and outer attributes, forward to its braces or its `;`.
 bool find_definition(const TokenStream& s, size_t& begin, size_t& end) {
-  const std::vector<Token>& t = s.tokens;
+  const Vec<Token>& t = s.tokens;
   std::vector<size_t> trees;  // top-level token tree starts
   for (size_t i = 0; i < t.size(); i += t[i].is_group() ? t[i].len + 1 : 1) trees.push_back(i);
   size_t k = 0;

@@ -11,7 +11,7 @@ namespace zx {
 namespace {
 
 // `name` or `#index`, then `*` when the type mentions a type parameter.
-std::string fields_summary(const std::vector<ast::Field>& fields) {
+std::string fields_summary(const Vec<ast::Field>& fields) {
   std::string out;
   for (const ast::Field& f : fields) {
     if (!out.empty()) out += ' ';
@@ -137,7 +137,7 @@ TEST(InputModel, Errors) {
     auto b = build(c.source);
     ASSERT_TRUE(b->model);
     ASSERT_FALSE(b->model->ok());
-    const ErrorMessage& m = b->model->error().messages.at(0);
+    const ErrorMessage& m = b->model->error().messages[0];
     EXPECT_EQ(m.text, c.message);
     const SourceLocation* start = b->def.map.locate(m.start);
     const SourceLocation* end = b->def.map.locate(m.end);

@@ -258,7 +258,7 @@ TEST(FieldTraits, SortedWithoutRepeats) {
   set.insert({1, Trait::Debug});
   std::vector<FieldTrait> expected = {
       {0, Trait::Pointer}, {0, Trait::UpperExp}, {1, Trait::Debug}, {1, Trait::Display}};
-  EXPECT_EQ(set.items, expected);
+  EXPECT_EQ(std_vector(set.items), expected);
 }
 
 // parse_token_expr over the tokens after a message.
@@ -344,7 +344,7 @@ TEST(ParseTokenExpr, Spans) {
     std::unique_ptr<TokenBuffer> b = lex_buffer(", .name, .0");
     Result<TokenStream> out = rewrite(*b);
     ASSERT_TRUE(out.ok());
-    const std::vector<Token>& t = out.value().tokens;
+    const Vec<Token>& t = out.value().tokens;
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0].span, span_of(*b, ",", 0));
     EXPECT_EQ(t[1].span, span_of(*b, "name"));
@@ -356,7 +356,7 @@ TEST(ParseTokenExpr, Spans) {
     std::unique_ptr<TokenBuffer> b = lex_buffer(", .0.1");
     Result<TokenStream> out = rewrite(*b);
     ASSERT_TRUE(out.ok());
-    const std::vector<Token>& t = out.value().tokens;
+    const Vec<Token>& t = out.value().tokens;
     ASSERT_EQ(t.size(), 4u);
     Span literal = span_of(*b, "0.1");
     EXPECT_TRUE(t[1].is_ident("_0"));
@@ -370,7 +370,7 @@ TEST(ParseTokenExpr, Spans) {
     std::unique_ptr<TokenBuffer> b = lex_buffer(", f[.x]");
     Result<TokenStream> out = rewrite(*b);
     ASSERT_TRUE(out.ok());
-    const std::vector<Token>& t = out.value().tokens;
+    const Vec<Token>& t = out.value().tokens;
     ASSERT_EQ(t.size(), 5u);
     ASSERT_TRUE(t[2].is_group());
     EXPECT_EQ(t[2].delimiter, Delimiter::Bracket);
@@ -417,7 +417,7 @@ TEST(ParseTokenExpr, DeepNestingDoesNotRecurse) {
   TokenBuffer buffer = make_buffer(std::move(in));
   Result<TokenStream> out = rewrite(buffer);
   ASSERT_TRUE(out.ok());
-  const std::vector<Token>& t = out.value().tokens;
+  const Vec<Token>& t = out.value().tokens;
   ASSERT_EQ(t.size(), 1u + 2u * DEPTH + 1u);
   EXPECT_TRUE(t[1 + DEPTH].is_ident("a"));
   EXPECT_EQ(t[1].len, static_cast<uint32_t>(2 * DEPTH));
@@ -531,7 +531,7 @@ TEST(DisplayEmission, Spans) {
   d.bindings.push_back({ident_token("__field1", Span::base(8)), lex_ok("_1")});
   TokenStream out;
   d.to_tokens(out);
-  const std::vector<Token>& t = out.tokens;
+  const Vec<Token>& t = out.tokens;
 
   // The guard item, delimiters and `#` included, is placed at the message.
   size_t i = 0;

@@ -52,7 +52,7 @@ TEST(Bridge, DecodesEveryRecordKind) {
   in.open(5, 6, 7, 2).literal(8, "\"s\"").close();
   Result<TokenStream> decoded = decode_tokens(in.bytes.data(), in.bytes.size());
   ASSERT_TRUE(decoded.ok()) << decoded.error().messages[0].text;
-  const std::vector<Token>& t = decoded.value().tokens;
+  const Vec<Token>& t = decoded.value().tokens;
   ASSERT_EQ(t.size(), 7u);
   EXPECT_TRUE(t[0].is_ident("r#type"));
   EXPECT_EQ(t[0].span, Span::base(1));
@@ -86,13 +86,13 @@ TEST(Bridge, EncodesSpanDescriptors) {
   want.u8(3).u8(0).u32(5).u8(3);
   want.u8(2).u8(0).u32(6).text("1u8");
   want.u8(4);
-  EXPECT_EQ(encode_tokens(s), want.bytes);
+  EXPECT_EQ(std_vector(encode_tokens(s)), want.bytes);
 }
 
 // The output records in short: a text run as its text in quotes, other
 // tokens as in the source with `~` for a joint punctuation character and
 // `@id` for a span other than the call site, a copy as `copy(id)`.
-std::string records(const std::vector<uint8_t>& b) {
+std::string records(const Vec<uint8_t>& b) {
   std::string out;
   size_t i = 0;
   auto u32 = [&] {
@@ -249,7 +249,7 @@ TEST(Bridge, UnchangedInputTokensGoBackAsCopies) {
   Input in;
   in.ident(1, "a").punct(2, ':', true).punct(3, '\'', true).ident(4, "x").literal(5, "1");
   in.ident(6, "dup").ident(6, "dup");
-  std::vector<InputLeaf> leaves;
+  Vec<InputLeaf> leaves;
   Result<TokenStream> input = decode_tokens(in.bytes.data(), in.bytes.size(), &leaves);
   ASSERT_TRUE(input.ok());
   TokenStream out;
@@ -297,11 +297,11 @@ TEST(Bridge, ExpansionsReadBackAsTheEngineWroteThem) {
     TokenBuffer buffer = make_buffer(lex_ok(source));
     for (DeriveSite& site : find_derive_sites(buffer)) {
       std::vector<uint8_t> bytes = wire(site.input);
-      std::vector<InputLeaf> leaves;
+      Vec<InputLeaf> leaves;
       Result<TokenStream> input = decode_tokens(bytes.data() + 2, bytes.size() - 2, &leaves);
       ASSERT_TRUE(input.ok());
       TokenStream out = derive_error(input.value());
-      std::vector<uint8_t> encoded = encode_tokens(out, &leaves);
+      Vec<uint8_t> encoded = encode_tokens(out, &leaves);
       for (size_t k = 0; k < encoded.size(); ++k) texts += encoded[k] == 5;
       TokenStream back = fuzz::read_wire_output(encoded.data(), encoded.size(), input.value());
       ASSERT_EQ(back.size(), out.size());
@@ -336,7 +336,7 @@ TEST(Bridge, MalformedInputIsACompileError) {
   for (const Case& c : cases) {
     Result<TokenStream> decoded = decode_tokens(c.input.bytes.data(), c.input.bytes.size());
     ASSERT_FALSE(decoded.ok()) << c.name;
-    const ErrorMessage& m = decoded.error().messages.at(0);
+    const ErrorMessage& m = decoded.error().messages[0];
     EXPECT_NE(m.text.find("zorvex: internal error: malformed token input"), std::string::npos)
         << c.name << ": " << m.text;
     EXPECT_NE(m.text.find(c.message), std::string::npos) << c.name << ": " << m.text;
@@ -353,7 +353,7 @@ TEST(Bridge, DeepNestingDecodesAndEncodesWithoutRecursion) {
   Result<TokenStream> decoded = decode_tokens(in.bytes.data(), in.bytes.size());
   ASSERT_TRUE(decoded.ok());
   EXPECT_EQ(decoded.value().tokens.front().len, 2 * depth);
-  std::vector<uint8_t> out = encode_tokens(decoded.value());
+  Vec<uint8_t> out = encode_tokens(decoded.value());
   // The first Open has a span descriptor, every later record repeats it.
   EXPECT_EQ(out.size(), (1 + 5 + 1) + (depth - 1) * (1 + 1 + 1) + (1 + 1 + 4 + 1) + depth);
 }

@@ -44,7 +44,7 @@ std::unique_ptr<Expansion> expand(std::string_view source, Inspect inspect) {
   if (!e->built->model) return e;  // the failure to parse is already reported
   Result<ast::Input>& model = *e->built->model;
   if (!model.ok()) {
-    ADD_FAILURE() << source << ": " << model.error().messages.at(0).text;
+    ADD_FAILURE() << source << ": " << model.error().messages[0].text;
     return e;
   }
   Status valid = model.value().validate();

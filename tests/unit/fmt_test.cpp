@@ -169,8 +169,8 @@ Span field_span(uint32_t i) {
 }
 
 // "a r#type" gives named fields; "0 1" gives tuple fields; "" none.
-std::vector<ast::Field> make_fields(std::string_view spec) {
-  std::vector<ast::Field> fields;
+Vec<ast::Field> make_fields(std::string_view spec) {
+  Vec<ast::Field> fields;
   uint32_t i = 0;
   while (!spec.empty()) {
     size_t space = spec.find(' ');
@@ -215,7 +215,7 @@ std::string traits_text(const FieldTraits& traits) {
   return out;
 }
 
-std::string bindings_text(const std::vector<Binding>& bindings) {
+std::string bindings_text(const Vec<Binding>& bindings) {
   std::string out;
   for (const Binding& b : bindings) {
     if (!out.empty()) out += "; ";
@@ -308,13 +308,13 @@ constexpr ExpandCase EXPANSIONS[] = {
 TEST(ExpandShorthand, Rewrites) {
   for (const ExpandCase& c : EXPANSIONS) {
     SCOPED_TRACE(std::string(c.fields) + " | " + std::string(c.contents));
-    std::vector<ast::Field> fields = make_fields(c.fields);
+    Vec<ast::Field> fields = make_fields(c.fields);
     Display display = make_display(c.contents);
     ContainerKind kind = !fields.empty() && !fields[0].member.is_named()
                              ? ContainerKind::TupleStruct
                              : ContainerKind::Struct;
     Status status = display.expand_shorthand(fields, kind);
-    ASSERT_TRUE(status.ok()) << status.error().messages.at(0).text;
+    ASSERT_TRUE(status.ok()) << status.error().messages[0].text;
     Result<std::string> text = str_value(display.message);
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(text.value(), c.message);
@@ -343,7 +343,7 @@ TEST(ExpandShorthand, LeftAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.contents));
-    std::vector<ast::Field> fields = make_fields(c.fields);
+    Vec<ast::Field> fields = make_fields(c.fields);
     Display display = make_display(c.contents);
     const Token before = display.message;
     display.bindings.push_back(Binding{before, TokenStream{}});  // a marker that must survive
@@ -372,14 +372,14 @@ TEST(ExpandShorthand, ManyFieldsInReverseOrder) {
     message += "{f" + std::to_string(i) + ":?}{f" + std::to_string(i) + "}";
   }
   message += "\"";
-  std::vector<ast::Field> fields = make_fields(spec);
+  Vec<ast::Field> fields = make_fields(spec);
   Display display = make_display(message);
   const auto start = std::chrono::steady_clock::now();
   Status status = display.expand_shorthand(fields, ContainerKind::Struct);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(status.ok());
   EXPECT_LT(elapsed.count(), 5.0);
-  const std::vector<FieldTrait>& items = display.field_traits.items;
+  const Vec<FieldTrait>& items = display.field_traits.items;
   ASSERT_EQ(items.size(), size_t{2 * N});
   for (uint32_t i = 0; i < N; ++i) {
     ASSERT_EQ(items[2 * i], (FieldTrait{i, Trait::Debug})) << i;
@@ -403,7 +403,7 @@ TEST(ExpandShorthand, AmbiguousPositionalNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.contents));
-    std::vector<ast::Field> fields = make_fields("0");
+    Vec<ast::Field> fields = make_fields("0");
     Display display = make_display(c.contents);
     Status status = display.expand_shorthand(fields, c.kind);
     ASSERT_FALSE(status.ok());
@@ -432,7 +432,7 @@ TEST(ExpandShorthand, AmbiguousPositionalNumber) {
 }
 
 TEST(ExpandShorthand, Spans) {
-  std::vector<ast::Field> fields = make_fields("a r#type b");
+  Vec<ast::Field> fields = make_fields("a r#type b");
   Display display = make_display(R"~("{a} {type:?} {b:p}")~");
   Span literal = display.message.span;
   ASSERT_TRUE(display.expand_shorthand(fields, ContainerKind::Struct).ok());

@@ -234,7 +234,7 @@ TEST(Lexer, Errors) {
     SourceMap map;
     auto tokens = lex(c.source, map, c.edition);
     ASSERT_FALSE(tokens.ok()) << "source: " << c.source;
-    const ErrorMessage& m = tokens.error().messages.at(0);
+    const ErrorMessage& m = tokens.error().messages[0];
     EXPECT_EQ(m.text, c.message) << "source: " << c.source;
     const SourceLocation* at = map.locate(m.start);
     ASSERT_NE(at, nullptr) << "source: " << c.source;
@@ -346,7 +346,7 @@ TEST(Lexer, Locations) {
   SourceMap map;
   auto lexed = lex("fn f<'a>() {\n  /* é */ let x = \"é\n\";\n}", map);
   ASSERT_TRUE(lexed.ok());
-  const std::vector<Token>& t = lexed.value().tokens;
+  const Vec<Token>& t = lexed.value().tokens;
   ASSERT_EQ(dump(lexed.value()),
             "I(fn) I(f) P(<) J(') I(a) P(>) ( ) { I(let) I(x) P(=) L(\"é\n\") P(;) }");
   EXPECT_EQ(where(map, t[0].span), "1:1-1:3");
@@ -389,7 +389,7 @@ TEST(Lexer, DocCommentTokensShareTheCommentSpan) {
   SourceMap map;
   auto lexed = lex("x\n  //! text\n", map);
   ASSERT_TRUE(lexed.ok());
-  const std::vector<Token>& t = lexed.value().tokens;
+  const Vec<Token>& t = lexed.value().tokens;
   ASSERT_EQ(t.size(), 8u);
   for (size_t i = 1; i < t.size(); ++i) {
     if (t[i].kind == Token::Kind::End) continue;

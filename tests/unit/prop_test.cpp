@@ -75,7 +75,7 @@ TEST(FieldRoles, SourceSpan) {
       "struct S { #[from] #[source] a: E, #[from] b: E, source: E, #[backtrace] c: E }");
   Result<ast::Struct> s = ast::Struct::from_syn(m->node);
   ASSERT_TRUE(s.ok());
-  const std::vector<ast::Field>& f = s.value().fields;
+  const Vec<ast::Field>& f = s.value().fields;
   ASSERT_TRUE(f[0].attrs.source && f[1].attrs.from);
   EXPECT_EQ(f[0].source_span(), f[0].attrs.source->span);
   EXPECT_NE(f[0].source_span(), f[0].attrs.from->span);

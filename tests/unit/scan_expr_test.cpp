@@ -25,8 +25,8 @@ Scanned scan(const TokenBuffer& buffer) {
   Status status = scan_expr(input);
   Scanned out;
   if (!status.ok()) {
-    out.error = status.error().messages.at(0).text;
-    out.error_span = status.error().messages.at(0).start;
+    out.error = status.error().messages[0].text;
+    out.error_span = status.error().messages[0].start;
     return out;
   }
   out.ok = true;

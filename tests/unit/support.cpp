@@ -15,7 +15,7 @@ bool parse_into(Definition& def, std::string_view source) {
   def.buffer = make_buffer(lex_ok(source, def.map));
   ParseStream input(Cursor::begin(def.buffer));
   Result<DeriveInput> node = parse_derive_input(input);
-  EXPECT_TRUE(node.ok()) << source << ": " << (node.ok() ? "" : node.error().messages.at(0).text);
+  EXPECT_TRUE(node.ok()) << source << ": " << (node.ok() ? "" : node.error().messages[0].text);
   if (!node.ok()) return false;
   def.node = std::move(node).take_value();
   return true;

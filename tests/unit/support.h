@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ast.h"
 #include "buffer.h"
@@ -16,6 +17,12 @@
 #include "token.h"
 
 namespace zx {
+
+// The engine's vector as a std::vector, for comparing with an expected one.
+template <class T>
+std::vector<T> std_vector(const Vec<T>& v) {
+  return std::vector<T>(v.begin(), v.end());
+}
 
 // The tokens of `source`; empty when it does not lex.
 TokenStream lex_ok(std::string_view source);

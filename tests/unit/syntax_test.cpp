@@ -458,12 +458,12 @@ TEST(Syntax, AttributesAndRanges) {
 
   TokenBuffer buffer = make_buffer(lex_ok("#![inner] #![doc = \"x\"] #[outer] struct"));
   ParseStream stream(Cursor::begin(buffer));
-  Result<std::vector<Attribute>> inner = parse_inner_attributes(stream);
+  Result<Vec<Attribute>> inner = parse_inner_attributes(stream);
   ASSERT_TRUE(inner.ok());
   ASSERT_EQ(inner.value().size(), 2u);
   EXPECT_EQ(inner.value()[0].style, Attribute::Style::Inner);
   EXPECT_EQ(inner.value()[1].meta, M::NameValue);
-  Result<std::vector<Attribute>> outer = parse_outer_attributes(stream);
+  Result<Vec<Attribute>> outer = parse_outer_attributes(stream);
   ASSERT_TRUE(outer.ok());
   EXPECT_EQ(outer.value().size(), 1u);
   EXPECT_TRUE(stream.peek_keyword("struct"));

@@ -9,7 +9,7 @@ namespace zx {
 
 std::vector<CompileError> compile_errors(const TokenStream& output) {
   std::vector<CompileError> errors;
-  const std::vector<Token>& t = output.tokens;
+  const Vec<Token>& t = output.tokens;
   auto joint = [&](size_t i) { return t[i].is_punct(':') && t[i].spacing == Spacing::Joint; };
   for (size_t i = 0; i + 9 <= t.size(); ++i) {
     bool matches = joint(i) && t[i + 1].is_punct(':') && t[i + 2].is_ident("core") &&

@@ -9,7 +9,6 @@
 // anything in doubt goes as a token.
 #include "bridge.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -56,9 +55,9 @@ struct Reader {
   }
 };
 
-void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+void put_u32(Vec<uint8_t>& out, uint32_t v) {
   const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-  out.insert(out.end(), bytes, bytes + 4);
+  out.append(bytes, bytes + 4);
 }
 
 // Output spans come in runs (a template spanned at one token, a field's
@@ -68,7 +67,7 @@ struct SpanWriter {
   bool any = false;
   Span last;
 
-  void put(std::vector<uint8_t>& out, Span span) {
+  void put(Vec<uint8_t>& out, Span span) {
     if (any && span == last) {
       out.push_back(kSpanRepeat);
       return;
@@ -83,14 +82,15 @@ struct SpanWriter {
   }
 };
 
-void put_text(std::vector<uint8_t>& out, std::string_view text) {
+void put_text(Vec<uint8_t>& out, std::string_view text) {
   put_u32(out, uint32_t(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
+  const auto* first = reinterpret_cast<const uint8_t*>(text.data());
+  out.append(first, first + text.size());
 }
 
 // Hands `bytes` over as a malloc'd buffer; never empty, so that a null data
 // pointer can only mean that not even an error could be produced.
-zorvex_buffer hand_over(const std::vector<uint8_t>& bytes) {
+zorvex_buffer hand_over(const Vec<uint8_t>& bytes) {
   size_t size = bytes.empty() ? 1 : bytes.size();
   auto* data = static_cast<uint8_t*>(std::malloc(size));
   if (data == nullptr) return zorvex_buffer{nullptr, 0};
@@ -116,7 +116,7 @@ zorvex_buffer run(const uint8_t* data, size_t len) {
   if (data[0] != kVersion) return encode_error(malformed(0, "unknown version"));
   // data[1] holds the host's flags; a join the host cannot perform falls back
   // to the span each join descriptor carries, so the engine needs none of them.
-  std::vector<InputLeaf> leaves;
+  Vec<InputLeaf> leaves;
   Result<TokenStream> input = decode_tokens(data + 2, len - 2, &leaves);
   if (!input.ok()) return encode_error(input.error());
   return hand_over(encode_tokens(derive_error(std::move(input).take_value()), &leaves));
@@ -126,7 +126,7 @@ zorvex_buffer run(const uint8_t* data, size_t len) {
 // the input's length; a larger one is left out (that token is then never
 // copied), so a hostile id cannot make the table huge. An id claimed twice,
 // or by a group, names no leaf to copy.
-void note_id(std::vector<InputLeaf>& leaves, size_t limit, uint32_t id, const InputLeaf& leaf) {
+void note_id(Vec<InputLeaf>& leaves, size_t limit, uint32_t id, const InputLeaf& leaf) {
   if (id == 0 || id > limit) return;
   if (leaves.size() <= id) leaves.resize(size_t(id) + 1);
   InputLeaf& slot = leaves[id];
@@ -139,10 +139,10 @@ void note_id(std::vector<InputLeaf>& leaves, size_t limit, uint32_t id, const In
 
 }  // namespace
 
-Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, std::vector<InputLeaf>* leaves) {
+Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, Vec<InputLeaf>* leaves) {
   Reader in{data, len};
   TokenStream stream;
-  std::vector<size_t> open;  // handles of the groups not yet closed
+  Vec<size_t> open;  // handles of the groups not yet closed
   if (leaves != nullptr) leaves->reserve(len / 8);
   while (!in.at_end()) {
     size_t at = in.pos;
@@ -285,9 +285,9 @@ bool is_punct_char(char c) {
 // text when it and everything in it is. One backward pass, so each joint
 // punctuation character already knows its successor; a stack stands for the
 // groups the walk is inside.
-std::vector<uint8_t> text_trees(const std::vector<Token>& t) {
-  std::vector<uint8_t> ok(t.size(), 0);
-  std::vector<uint8_t> inside;  // per enclosing group: all of it text so far
+Vec<uint8_t> text_trees(const Vec<Token>& t) {
+  Vec<uint8_t> ok(t.size(), 0);
+  Vec<uint8_t> inside;  // per enclosing group: all of it text so far
   for (size_t i = t.size(); i-- > 0;) {
     const Token& token = t[i];
     bool text = token.span.is_call_site();
@@ -339,7 +339,7 @@ constexpr size_t kMinRunEntries = 4;
 // accepted: a space before each token except the first, one right after an
 // opening delimiter, a closing delimiter, and one glued to the joint
 // punctuation character before it.
-void put_run(std::vector<uint8_t>& out, const Token* begin, const Token* end) {
+void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
   // Sized first and written through a pointer: this loop sees most of the
   // output's tokens.
   size_t most = 1 + 4 + 1;
@@ -362,7 +362,8 @@ void put_run(std::vector<uint8_t>& out, const Token* begin, const Token* end) {
     switch (t->kind) {
       case Token::Kind::Ident:
       case Token::Kind::Literal:
-        p = std::copy(t->text.begin(), t->text.end(), p);
+        std::memcpy(p, t->text.data(), t->text.size());
+        p += t->text.size();
         space = true;
         break;
       case Token::Kind::Punct:
@@ -383,17 +384,16 @@ void put_run(std::vector<uint8_t>& out, const Token* begin, const Token* end) {
   const auto len = uint32_t(written - at - 1 - 4);
   const uint8_t head[5] = {kText, uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
                            uint8_t(len >> 24)};
-  std::copy(head, head + 5, out.begin() + ptrdiff_t(at));
+  std::memcpy(out.data() + at, head, 5);
   out.resize(written);
 }
 
 }  // namespace
 
-std::vector<uint8_t> encode_tokens(const TokenStream& stream,
-                                   const std::vector<InputLeaf>* leaves) {
-  const std::vector<Token>& t = stream.tokens;
-  const std::vector<uint8_t> ok = text_trees(t);
-  std::vector<uint8_t> out;
+Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leaves) {
+  const Vec<Token>& t = stream.tokens;
+  const Vec<uint8_t> ok = text_trees(t);
+  Vec<uint8_t> out;
   out.reserve(t.size() * 8);
   SpanWriter spans;
   for (size_t i = 0; i < t.size();) {

@@ -37,10 +37,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "result.h"
 #include "token.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -58,11 +58,10 @@ struct InputLeaf {
 // the leaf tokens by base id, where the id is small enough to be a dense
 // numbering of this input.
 Result<TokenStream> decode_tokens(const uint8_t* data, size_t len,
-                                  std::vector<InputLeaf>* leaves = nullptr);
+                                  Vec<InputLeaf>* leaves = nullptr);
 // Encodes output tokens; with `leaves`, an output leaf equal to the input
 // leaf of its base id goes out as a Copy record.
-std::vector<uint8_t> encode_tokens(const TokenStream& stream,
-                                   const std::vector<InputLeaf>* leaves = nullptr);
+Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leaves = nullptr);
 
 }  // namespace zx
 

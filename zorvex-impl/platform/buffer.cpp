@@ -27,7 +27,7 @@ TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   buffer.entries.push_back(std::move(sentinel));
   // Backwards, remembering the nearest entry a leaf lookup stops at; the
   // sentinel, the outermost scope's End, stops every walk.
-  std::vector<Token>& e = buffer.entries;
+  Vec<Token>& e = buffer.entries;
   size_t stop = e.size() - 1;
   for (size_t i = e.size() - 1; i-- > 0;) {
     const bool invisible = e[i].kind == Token::Kind::Group && e[i].delimiter == Delimiter::None;

@@ -15,7 +15,7 @@ namespace zx {
 
 // Owns the entries, ending in a sentinel End whose close span is `end_span`.
 struct TokenBuffer {
-  std::vector<Token> entries;
+  Vec<Token> entries;
 };
 TokenBuffer make_buffer(TokenStream stream, Span end_span = Span::call_site());
 

@@ -8,10 +8,10 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "buffer.h"
 #include "result.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -112,7 +112,7 @@ class Lookahead {
 
  private:
   ParseStream input_;
-  std::vector<std::string> tried_;
+  Vec<std::string> tried_;
 };
 
 }  // namespace zx

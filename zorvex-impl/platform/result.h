@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "span.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -22,7 +22,7 @@ struct ErrorMessage {
 };
 
 struct Error {
-  std::vector<ErrorMessage> messages;
+  Vec<ErrorMessage> messages;
 };
 
 Error error_at(Span span, std::string text);

@@ -22,7 +22,7 @@ Error error_over(const TokenStream& stream, std::string text) {
   if (stream.empty()) {
     return error_spanned(Span::call_site(), Span::call_site(), std::move(text));
   }
-  const std::vector<Token>& t = stream.tokens;
+  const Vec<Token>& t = stream.tokens;
   const Token& last = t.back().kind == Token::Kind::End ? t[t.size() - 1 - t.back().len] : t.back();
   return error_spanned(t.front().span, last.span, std::move(text));
 }

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "parse.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -67,7 +67,7 @@ struct GenericArgument {
 struct PathArguments {
   enum class Kind : uint8_t { None, AngleBracketed, Parenthesized };
   Kind kind = Kind::None;
-  std::vector<GenericArgument> args;  // AngleBracketed, in order
+  Vec<GenericArgument> args;  // AngleBracketed, in order
   TokenRange range;
 };
 
@@ -91,7 +91,7 @@ struct Path {
   ~Path();
 
   bool leading_colon = false;
-  std::vector<PathSegment> segments;  // never empty once parsed
+  Vec<PathSegment> segments;  // never empty once parsed
   TokenRange range;
 };
 
@@ -168,7 +168,7 @@ struct Attribute {
 // A path in expression position: outer attributes, an optional qualified
 // self, an optional leading `::`, segments with `::<...>` arguments.
 struct ExprPath {
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   TypePtr qself;
   Path path;
   TokenRange range;
@@ -182,7 +182,7 @@ struct GenericParam {
 
   enum class Kind : uint8_t { Lifetime, Type, Const };
   Kind kind = Kind::Type;
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   const Token* ident = nullptr;  // Lifetime: the name after the apostrophe
   TokenRange name;               // `'a`, `T` or `N`
   TokenRange decl;               // attributes, name, bounds or const type; no default
@@ -190,7 +190,7 @@ struct GenericParam {
 
 struct WhereClause {
   const Token* where_token = nullptr;
-  std::vector<TokenRange> predicates;
+  Vec<TokenRange> predicates;
   bool trailing_comma = false;
 };
 
@@ -200,7 +200,7 @@ struct Generics {
   Generics& operator=(Generics&&) noexcept;
   ~Generics();
 
-  std::vector<GenericParam> params;  // in declared order
+  Vec<GenericParam> params;  // in declared order
   std::optional<WhereClause> where_clause;
 };
 
@@ -212,7 +212,7 @@ struct Field {
   Field& operator=(Field&&) noexcept;
   ~Field();
 
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   TokenRange vis;                // empty when none is written
   const Token* ident = nullptr;  // null for a tuple field
   Type ty;
@@ -221,7 +221,7 @@ struct Field {
 
 struct Fields {
   FieldsKind kind = FieldsKind::Unit;
-  std::vector<Field> fields;
+  Vec<Field> fields;
 };
 
 struct Variant {
@@ -230,7 +230,7 @@ struct Variant {
   Variant& operator=(Variant&&) noexcept;
   ~Variant();
 
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   const Token* ident = nullptr;
   Fields fields;
   std::optional<TokenRange> discriminant;  // the expression after `=`
@@ -245,14 +245,14 @@ struct DeriveInput {
   DeriveInput& operator=(DeriveInput&&) noexcept;
   ~DeriveInput();
 
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   TokenRange vis;  // empty when none is written
   DataKind kind = DataKind::Struct;
   const Token* ident = nullptr;
   Generics generics;
-  Fields fields;                  // Struct and Union (a union's are Named)
-  std::vector<Variant> variants;  // Enum
-  TokenRange range;               // the whole definition
+  Fields fields;          // Struct and Union (a union's are Named)
+  Vec<Variant> variants;  // Enum
+  TokenRange range;       // the whole definition
 };
 
 // Nesting of types, paths and groups deeper than this is refused with
@@ -270,9 +270,9 @@ Result<Path> parse_path(ParseStream& input);
 Result<ExprPath> parse_expr_path(ParseStream& input);
 // `::<...>`, generic arguments of a method call.
 Status parse_turbofish(ParseStream& input);
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input);
+Result<Vec<Attribute>> parse_outer_attributes(ParseStream& input);
 // `#![...]` attributes, as at the start of a block or module.
-Result<std::vector<Attribute>> parse_inner_attributes(ParseStream& input);
+Result<Vec<Attribute>> parse_inner_attributes(ParseStream& input);
 // A where-clause predicate; used to check generated predicates.
 Result<TokenRange> parse_where_predicate(ParseStream& input);
 

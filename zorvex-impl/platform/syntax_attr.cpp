@@ -63,8 +63,8 @@ Result<Attribute> attribute(ParseStream& input, Attribute::Style style) {
 
 }  // namespace rules
 
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input) {
-  std::vector<Attribute> attrs;
+Result<Vec<Attribute>> parse_outer_attributes(ParseStream& input) {
+  Vec<Attribute> attrs;
   while (input.peek_punct("#")) {
     ZX_TRY(Attribute attr, rules::attribute(input, Attribute::Style::Outer));
     attrs.push_back(std::move(attr));
@@ -72,8 +72,8 @@ Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& input) {
   return attrs;
 }
 
-Result<std::vector<Attribute>> parse_inner_attributes(ParseStream& input) {
-  std::vector<Attribute> attrs;
+Result<Vec<Attribute>> parse_inner_attributes(ParseStream& input) {
+  Vec<Attribute> attrs;
   while (input.peek_punct("#") && input.ahead(1).peek_punct("!")) {
     ZX_TRY(Attribute attr, rules::attribute(input, Attribute::Style::Inner));
     attrs.push_back(std::move(attr));

@@ -16,6 +16,16 @@ Token& Token::operator=(const Token&) = default;
 Token& Token::operator=(Token&&) noexcept = default;
 Token::~Token() = default;
 
+template <>
+void vec_relocate<Token>(void* dst, void* src, size_t n) noexcept {
+  auto* d = static_cast<Token*>(dst);
+  auto* s = static_cast<Token*>(src);
+  for (size_t i = 0; i < n; ++i) {
+    new (d + i) Token(std::move(s[i]));
+    s[i].~Token();
+  }
+}
+
 TokenStream::TokenStream() noexcept = default;
 TokenStream::TokenStream(const TokenStream&) = default;
 TokenStream::TokenStream(TokenStream&&) noexcept = default;
@@ -93,11 +103,7 @@ void TokenStream::close(size_t handle) {
 }
 
 void TokenStream::append(const Token* begin, const Token* end) {
-  const size_t need = tokens.size() + static_cast<size_t>(end - begin);
-  if (need > tokens.capacity()) {
-    tokens.reserve(need > 2 * tokens.capacity() ? need : 2 * tokens.capacity());
-  }
-  for (const Token* t = begin; t != end; ++t) tokens.push_back(*t);
+  tokens.append(begin, end);
 }
 
 void TokenStream::group(Delimiter delimiter, Span span, const TokenStream& contents) {

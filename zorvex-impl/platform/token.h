@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "span.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -58,8 +58,14 @@ struct Token {
   }
 };
 
+// Growth of a token vector, compiled once in token.cpp where the moves and
+// the destructor above are inlined into the loop; an instantiation per
+// translation unit would call each of them out of line for every entry.
+template <>
+void vec_relocate<Token>(void* dst, void* src, size_t n) noexcept;
+
 struct TokenStream {
-  std::vector<Token> tokens;
+  Vec<Token> tokens;
 
   // Out of line for the same reason as Token's: every temporary stream's
   // destructor would otherwise expand the vector's and each token's.

@@ -76,7 +76,7 @@ Result<Input> Input::from_syn(const DeriveInput& node) {
 Result<Struct> Struct::from_syn(const DeriveInput& node) {
   ZX_TRY(Attrs attrs, get(node.attrs));
   ParamsInScope scope(node.generics);
-  ZX_TRY(std::vector<Field> fields, Field::multiple_from_syn(node.fields, scope));
+  ZX_TRY(Vec<Field> fields, Field::multiple_from_syn(node.fields, scope));
   if (attrs.display)
     ZX_CHECK(attrs.display->expand_shorthand(fields, container_kind_from_struct(node.fields)));
   Struct s;
@@ -90,7 +90,7 @@ Result<Struct> Struct::from_syn(const DeriveInput& node) {
 Result<Enum> Enum::from_syn(const DeriveInput& node) {
   ZX_TRY(Attrs attrs, get(node.attrs));
   ParamsInScope scope(node.generics);
-  std::vector<Variant> variants;
+  Vec<Variant> variants;
   variants.reserve(node.variants.size());
   for (const zx::Variant& v : node.variants) {
     ZX_TRY(Variant variant, Variant::from_syn(v, scope));
@@ -123,9 +123,8 @@ Result<Variant> Variant::from_syn(const zx::Variant& node, const ParamsInScope& 
   return v;
 }
 
-Result<std::vector<Field>> Field::multiple_from_syn(const Fields& fields,
-                                                    const ParamsInScope& scope) {
-  std::vector<Field> out;
+Result<Vec<Field>> Field::multiple_from_syn(const Fields& fields, const ParamsInScope& scope) {
+  Vec<Field> out;
   out.reserve(fields.fields.size());
   uint32_t index = 0;
   for (const zx::Field& f : fields.fields) {

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "attr.h"
 #include "syntax.h"
 #include "unraw.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -38,8 +38,7 @@ struct Field {
   const Type* ty = nullptr;
   bool uses_type_param = false;
 
-  static Result<std::vector<Field>> multiple_from_syn(const Fields& fields,
-                                                      const ParamsInScope& scope);
+  static Result<Vec<Field>> multiple_from_syn(const Fields& fields, const ParamsInScope& scope);
   static Result<Field> from_syn(uint32_t index, const zx::Field& node, const ParamsInScope& scope);
 
   // Roles (prop.cpp).
@@ -53,7 +52,7 @@ struct Struct {
   Attrs attrs;
   Token ident;
   const Generics* generics = nullptr;
-  std::vector<Field> fields;
+  Vec<Field> fields;
 
   static Result<Struct> from_syn(const DeriveInput& node);
 
@@ -68,7 +67,7 @@ struct Variant {
   const zx::Variant* node = nullptr;
   Attrs attrs;
   Token ident;
-  std::vector<Field> fields;
+  Vec<Field> fields;
 
   static Result<Variant> from_syn(const zx::Variant& node, const ParamsInScope& scope);
 
@@ -83,7 +82,7 @@ struct Enum {
   Attrs attrs;
   Token ident;
   const Generics* generics = nullptr;
-  std::vector<Variant> variants;
+  Vec<Variant> variants;
 
   static Result<Enum> from_syn(const DeriveInput& node);
 

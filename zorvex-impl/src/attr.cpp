@@ -94,7 +94,7 @@ void FieldTraits::insert(FieldTrait item) {
   items[at] = item;
 }
 
-Result<Attrs> get(const std::vector<Attribute>& input) {
+Result<Attrs> get(const Vec<Attribute>& input) {
   Attrs attrs;
   for (const Attribute& attr : input) {
     if (path_is(attr, "error")) {

@@ -6,9 +6,9 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "syntax.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -39,7 +39,7 @@ struct FieldTrait {
 };
 // An ordered set of (field position, trait): sorted, no repeats.
 struct FieldTraits {
-  std::vector<FieldTrait> items;
+  Vec<FieldTrait> items;
   void insert(FieldTrait item);
 };
 
@@ -61,10 +61,10 @@ struct Display {
   bool uses_display_adapter = false;
   bool formats_itself = false;
   FieldTraits field_traits;
-  std::vector<Binding> bindings;
+  Vec<Binding> bindings;
 
   // Rewrites the message's placeholders against a field list (fmt.cpp).
-  Status expand_shorthand(const std::vector<ast::Field>& fields, ContainerKind kind);
+  Status expand_shorthand(const Vec<ast::Field>& fields, ContainerKind kind);
   // Appends the expression that formats this message (attr_emit.cpp).
   void to_tokens(TokenStream& out) const;
 };
@@ -83,7 +83,7 @@ struct Attrs {
   const Attribute* backtrace = nullptr;
 };
 
-Result<Attrs> get(const std::vector<Attribute>& input);
+Result<Attrs> get(const Vec<Attribute>& input);
 Status parse_error_attribute(Attrs& attrs, const Attribute& attr);
 // Rewrites `.field` and `.0` shorthands in format arguments into locals.
 Result<TokenStream> parse_token_expr(ParseStream& input, bool begin_expr);

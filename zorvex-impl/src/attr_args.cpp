@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "attr.h"
 #include "literal.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -115,7 +115,7 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool begin_expr) {
     size_t handle;       // its opening in `out`
   };
   TokenStream out;
-  std::vector<Frame> groups;
+  Vec<Frame> groups;
   for (;;) {
     ParseStream& stream = groups.empty() ? input : groups.back().stream;
     if (stream.is_empty()) {

@@ -4,10 +4,10 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "ast.h"
 #include "generics.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -22,7 +22,7 @@ TokenStream member_tokens(const MemberUnraw& member);
 TokenStream type_tokens(const ast::Field& field);
 Token call_site_ident(const Token& ident);
 TokenStream absolute_path(Span span, std::string_view path);
-TokenStream fields_pat(const std::vector<ast::Field>& fields);
+TokenStream fields_pat(const Vec<ast::Field>& fields);
 std::optional<TokenStream> use_as_display(bool uses_display_adapter);
 TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace,
                              const Token& source_var);

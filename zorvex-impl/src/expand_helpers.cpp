@@ -39,7 +39,7 @@ TokenStream absolute_path(Span span, std::string_view path) {
 
 // The members of one list are all of one kind, so the first decides the
 // form of the whole pattern.
-TokenStream fields_pat(const std::vector<ast::Field>& fields) {
+TokenStream fields_pat(const Vec<ast::Field>& fields) {
   const Span site = Span::call_site();
   TokenStream out;
   if (fields.empty()) {

@@ -115,7 +115,7 @@ int compare_entries(const void* a, const void* b) {
 
 // The field a placeholder names; of fields with equal members the last one
 // counts, as when a map is filled in field order.
-const MemberEntry* find_member(const std::vector<MemberEntry>& index, const MemberUnraw& member) {
+const MemberEntry* find_member(const Vec<MemberEntry>& index, const MemberUnraw& member) {
   size_t lo = 0;
   size_t hi = index.size();
   while (lo < hi) {
@@ -139,7 +139,7 @@ int compare_traits(const void* a, const void* b) {
 }
 
 // Sorted by position, then trait, without repeats.
-std::vector<FieldTrait> sorted_traits(std::vector<FieldTrait> traits) {
+Vec<FieldTrait> sorted_traits(Vec<FieldTrait> traits) {
   if (traits.empty()) return traits;
   std::qsort(traits.data(), traits.size(), sizeof(FieldTrait), compare_traits);
   size_t kept = 1;
@@ -152,7 +152,7 @@ std::vector<FieldTrait> sorted_traits(std::vector<FieldTrait> traits) {
 
 }  // namespace
 
-Status Display::expand_shorthand(const std::vector<ast::Field>& fields, ContainerKind kind) {
+Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind kind) {
   FmtArguments fmt_args;
   {
     TokenBuffer buffer = make_buffer(args);
@@ -161,7 +161,7 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
     ZX_ASSERT(input.is_empty());
   }
 
-  std::vector<MemberEntry> member_index;
+  Vec<MemberEntry> member_index;
   member_index.reserve(fields.size());
   bool positional_allowed = true;
   for (uint32_t i = 0; i < fields.size(); ++i) {
@@ -182,12 +182,12 @@ Status Display::expand_shorthand(const std::vector<ast::Field>& fields, Containe
   bool self_seen = false;
   // Sorted once at the end rather than kept sorted per placeholder, which
   // would be quadratic in a message naming many fields.
-  std::vector<FieldTrait> traits;
-  std::vector<Binding> binding_list;
+  Vec<FieldTrait> traits;
+  Vec<Binding> binding_list;
   // A local's name follows from its field and its prefix alone, and no two
   // such pairs give the same name, so one bit per pair records the locals
   // bound so far.
-  std::vector<uint8_t> locals_bound(fields.size(), 0);
+  Vec<uint8_t> locals_bound(fields.size(), 0);
 
   for (;;) {
     size_t open = rest.find('{');

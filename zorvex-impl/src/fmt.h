@@ -5,15 +5,15 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "parse.h"
 #include "unraw.h"
+#include "vec.h"
 
 namespace zx {
 
 struct FmtArguments {
-  std::vector<IdentUnraw> named_args;  // sorted, no repeats (without raw prefix)
+  Vec<IdentUnraw> named_args;  // sorted, no repeats (without raw prefix)
   std::optional<TokenStream> first_positional;
 
   bool is_named(const IdentUnraw& name) const;

@@ -17,7 +17,7 @@ namespace zx {
 namespace {
 
 // The first position in the sorted names whose name is not before `name`.
-size_t first_not_before(const std::vector<IdentUnraw>& names, std::string_view name) {
+size_t first_not_before(const Vec<IdentUnraw>& names, std::string_view name) {
   size_t lo = 0;
   size_t hi = names.size();
   while (lo < hi) {
@@ -76,9 +76,9 @@ int compare_names(const void* a, const void* b) {
 // insertion into the sorted list per name would make a long argument list
 // quadratic. Of a repeated name the first spelling is kept.
 void sort_names(FmtArguments& args) {
-  std::vector<IdentUnraw>& names = args.named_args;
+  Vec<IdentUnraw>& names = args.named_args;
   if (names.empty()) return;
-  std::vector<NameEntry> entries;
+  Vec<NameEntry> entries;
   entries.reserve(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     entries.push_back(NameEntry{names[i].unraw(), static_cast<uint32_t>(i)});
@@ -90,7 +90,7 @@ void sort_names(FmtArguments& args) {
     if (i > 0 && entries[i].unraw == entries[i - 1].unraw) continue;
     entries[kept++] = entries[i];
   }
-  std::vector<IdentUnraw> sorted;
+  Vec<IdentUnraw> sorted;
   sorted.reserve(kept);
   for (size_t i = 0; i < kept; ++i) sorted.push_back(std::move(names[entries[i].position]));
   names = std::move(sorted);

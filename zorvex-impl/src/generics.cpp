@@ -38,7 +38,8 @@ bool ParamsInScope::intersects(const Type& ty) const {
 // tuple or a trait object does not need a bound of its own for the generated
 // code. Walked with an explicit stack, since nesting depth is the user's.
 void ParamsInScope::crawl(const Type& ty, bool& found) const {
-  std::vector<const Type*> pending{&ty};
+  Vec<const Type*> pending;
+  pending.push_back(&ty);
   while (!pending.empty()) {
     const Type* current = pending.back();
     pending.pop_back();
@@ -101,9 +102,9 @@ struct Merged {
 
 // Merges the recordings in n log n; the result is in the order in which each
 // type was first recorded.
-std::vector<Merged> merge_recordings(const std::vector<InferredBounds::Recording>& recorded) {
+Vec<Merged> merge_recordings(const Vec<InferredBounds::Recording>& recorded) {
   if (recorded.empty()) return {};
-  std::vector<Rank> ranks;
+  Vec<Rank> ranks;
   ranks.reserve(recorded.size());
   for (size_t i = 0; i < recorded.size(); ++i) {
     ranks.push_back(Rank{&recorded[i].ty_text, static_cast<uint32_t>(i)});
@@ -112,9 +113,9 @@ std::vector<Merged> merge_recordings(const std::vector<InferredBounds::Recording
 
   // For each type, at the position of its first recording: its merged entry.
   constexpr uint32_t NONE = UINT32_MAX;
-  std::vector<uint32_t> merged_at(recorded.size(), NONE);
-  std::vector<Merged> by_text;
-  std::vector<const std::string*> seen;  // the bound texts of one type
+  Vec<uint32_t> merged_at(recorded.size(), NONE);
+  Vec<Merged> by_text;
+  Vec<const std::string*> seen;  // the bound texts of one type
   for (size_t begin = 0; begin < ranks.size();) {
     size_t end = begin + 1;
     while (end < ranks.size() && *ranks[end].ty_text == *ranks[begin].ty_text) ++end;
@@ -139,7 +140,7 @@ std::vector<Merged> merge_recordings(const std::vector<InferredBounds::Recording
     begin = end;
   }
 
-  std::vector<Merged> in_order;
+  Vec<Merged> in_order;
   in_order.reserve(by_text.size());
   for (uint32_t at : merged_at) {
     if (at != NONE) in_order.push_back(std::move(by_text[at]));

@@ -4,14 +4,14 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "syntax.h"
+#include "vec.h"
 
 namespace zx {
 
 struct ParamsInScope {
-  std::vector<const Token*> names;  // type parameters, sorted by text as written
+  Vec<const Token*> names;  // type parameters, sorted by text as written
 
   explicit ParamsInScope(const Generics& generics);
   bool intersects(const Type& ty) const;
@@ -28,7 +28,7 @@ struct InferredBounds {
     TokenStream ty;
     TokenStream bound;
   };
-  std::vector<Recording> recorded;  // in the order inserted
+  Vec<Recording> recorded;  // in the order inserted
 
   void insert(const TokenStream& ty, const TokenStream& bound);
   // The definition's own where clause followed by one predicate per type;

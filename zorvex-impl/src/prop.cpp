@@ -6,14 +6,14 @@
 
 namespace zx {
 
-const ast::Field* from_field(const std::vector<ast::Field>& fields) {
+const ast::Field* from_field(const Vec<ast::Field>& fields) {
   for (const ast::Field& field : fields) {
     if (field.attrs.from) return &field;
   }
   return nullptr;
 }
 
-const ast::Field* source_field(const std::vector<ast::Field>& fields) {
+const ast::Field* source_field(const Vec<ast::Field>& fields) {
   for (const ast::Field& field : fields) {
     if (field.attrs.from || field.attrs.source) return &field;
   }
@@ -24,7 +24,7 @@ const ast::Field* source_field(const std::vector<ast::Field>& fields) {
   return nullptr;
 }
 
-const ast::Field* backtrace_field(const std::vector<ast::Field>& fields) {
+const ast::Field* backtrace_field(const Vec<ast::Field>& fields) {
   for (const ast::Field& field : fields) {
     if (field.attrs.backtrace != nullptr) return &field;
   }

@@ -31,7 +31,7 @@ bool is_non_static(const Lifetime& lifetime) {
 }
 
 // The first field of the list written with `#[source]`, whatever else it carries.
-const ast::Field* first_marked_source(const std::vector<ast::Field>& fields) {
+const ast::Field* first_marked_source(const Vec<ast::Field>& fields) {
   for (const ast::Field& field : fields) {
     if (field.attrs.source) return &field;
   }
@@ -71,7 +71,7 @@ Status check_non_field_attrs(const Attrs& attrs) {
   return success();
 }
 
-Status check_field_attrs(const std::vector<ast::Field>& fields) {
+Status check_field_attrs(const Vec<ast::Field>& fields) {
   const ast::Field* from = nullptr;
   const ast::Field* source = nullptr;
   const ast::Field* backtrace = nullptr;

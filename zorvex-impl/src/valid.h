@@ -2,14 +2,13 @@
 // Checked in a fixed order; the first violation is the one error reported.
 #pragma once
 
-#include <vector>
-
 #include "ast.h"
+#include "vec.h"
 
 namespace zx {
 
 Status check_non_field_attrs(const Attrs& attrs);
-Status check_field_attrs(const std::vector<ast::Field>& fields);
+Status check_field_attrs(const Vec<ast::Field>& fields);
 bool contains_non_static_lifetime(const Type& ty);
 
 }  // namespace zx

@@ -1,0 +1,91 @@
+#include "text.h"
+
+#include <cstring>
+#include <new>
+
+namespace zx {
+namespace {
+
+// A heap block for at least `need` bytes, at least double `old_cap` so that
+// appending byte by byte stays linear; its size goes to *cap.
+char* allocate(size_t need, size_t old_cap, uint32_t* cap) {
+  if (need > UINT32_MAX) throw std::bad_alloc();
+  size_t grown = old_cap * 2;
+  size_t size = grown > need && grown <= UINT32_MAX ? grown : need;
+  char* heap = static_cast<char*>(::operator new(size));
+  *cap = static_cast<uint32_t>(size);
+  return heap;
+}
+
+}  // namespace
+
+void Text::free_heap(char* heap) noexcept {
+  ::operator delete(heap);
+}
+
+Text::Text(std::string_view text) : size_(0), cap_(0), u_{} {
+  if (text.size() > kInline) u_.heap = allocate(text.size(), 0, &cap_);
+  if (!text.empty()) std::memcpy(data(), text.data(), text.size());
+  size_ = static_cast<uint32_t>(text.size());
+}
+
+Text& Text::operator=(Text&& other) noexcept {
+  if (this != &other) {
+    if (cap_ != 0) free_heap(u_.heap);
+    size_ = other.size_;
+    cap_ = other.cap_;
+    u_ = other.u_;
+    other.forget();
+  }
+  return *this;
+}
+
+Text& Text::assign(std::string_view text) {
+  if (text.size() > capacity()) {
+    uint32_t cap = 0;
+    char* heap = allocate(text.size(), 0, &cap);
+    std::memcpy(heap, text.data(), text.size());
+    if (cap_ != 0) free_heap(u_.heap);
+    u_.heap = heap;
+    cap_ = cap;
+  } else if (!text.empty()) {
+    std::memmove(data(), text.data(), text.size());
+  }
+  size_ = static_cast<uint32_t>(text.size());
+  return *this;
+}
+
+Text& Text::append(std::string_view text) {
+  if (text.empty()) return *this;
+  size_t need = size_ + text.size();
+  if (need > capacity()) {
+    // Filled before the old block goes: `text` may lie in it.
+    uint32_t cap = 0;
+    char* heap = allocate(need, capacity(), &cap);
+    std::memcpy(heap, data(), size_);
+    std::memcpy(heap + size_, text.data(), text.size());
+    if (cap_ != 0) free_heap(u_.heap);
+    u_.heap = heap;
+    cap_ = cap;
+  } else {
+    std::memcpy(data() + size_, text.data(), text.size());
+  }
+  size_ = static_cast<uint32_t>(need);
+  return *this;
+}
+
+Text& Text::append(char c) {
+  return append(std::string_view(&c, 1));
+}
+
+Text decimal(uint64_t value) {
+  char digits[20];
+  size_t at = sizeof digits;
+  do {
+    digits[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return Text(std::string_view(digits + at, sizeof digits - at));
+}
+
+}  // namespace zx

@@ -70,6 +70,14 @@ TEST(Text, GrowsByteByByteAndFromItsOwnBytes) {
     s.assign(s.substr(n));
     e.assign(e.substr(n));
     EXPECT_EQ(std::string_view(s), e);
+    s.insert(0, s.substr(0, 2));
+    e.insert(0, e.substr(0, 2));
+    EXPECT_EQ(std::string_view(s), e);
+    s.reserve(1000);
+    const char* kept = s.data();
+    for (int i = 0; i < 20; ++i) s += 'q', e += 'q';
+    EXPECT_EQ(s.data(), kept);
+    EXPECT_EQ(std::string_view(s), e);
   }
 }
 
@@ -139,6 +147,13 @@ TEST(Text, ComparesWithViews) {
   EXPECT_FALSE(nul == "a");
   EXPECT_TRUE(nul == std::string_view("a\0b", 3));
   EXPECT_EQ(std::string_view("_" + Text("x") + "y"), "_xy");
+  EXPECT_TRUE(Text("ab") < "abc");
+  EXPECT_TRUE(Text("abc") < Text("abd"));
+  EXPECT_FALSE(t < "abc");
+  EXPECT_FALSE(Text("b") < "abc");
+  EXPECT_LT(Text("ab").compare("b"), 0);
+  EXPECT_EQ(t.compare("abc"), 0);
+  EXPECT_GT(t.compare("ab"), 0);
 }
 
 TEST(Text, DecimalMatchesToString) {

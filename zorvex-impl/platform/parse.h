@@ -112,7 +112,7 @@ class Lookahead {
 
  private:
   ParseStream input_;
-  std::vector<std::string> tried_;
+  std::vector<Text> tried_;
 };
 
 }  // namespace zx

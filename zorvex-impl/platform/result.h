@@ -12,21 +12,22 @@
 #include <vector>
 
 #include "span.h"
+#include "text.h"
 
 namespace zx {
 
 struct ErrorMessage {
   Span start;
   Span end;
-  std::string text;
+  Text text;
 };
 
 struct Error {
   std::vector<ErrorMessage> messages;
 };
 
-Error error_at(Span span, std::string text);
-Error error_spanned(Span start, Span end, std::string text);
+Error error_at(Span span, Text text);
+Error error_spanned(Span start, Span end, Text text);
 // For constant messages: the string is built here, not at every caller.
 Error error_at(Span span, const char* text);
 Error error_spanned(Span start, Span end, const char* text);

@@ -74,8 +74,27 @@ Text& Text::append(std::string_view text) {
   return *this;
 }
 
+void Text::reserve(size_t n) {
+  if (n <= capacity()) return;
+  uint32_t cap = 0;
+  char* heap = allocate(n, 0, &cap);
+  if (size_ != 0) std::memcpy(heap, data(), size_);
+  if (cap_ != 0) free_heap(u_.heap);
+  u_.heap = heap;
+  cap_ = cap;
+}
+
 Text& Text::append(char c) {
   return append(std::string_view(&c, 1));
+}
+
+Text& Text::insert(size_t pos, std::string_view text) {
+  Text out;
+  out.reserve(size_ + text.size());
+  out.append(substr(0, pos));
+  out.append(text);
+  out.append(substr(pos));
+  return *this = static_cast<Text&&>(out);
 }
 
 Text decimal(uint64_t value) {

@@ -42,17 +42,24 @@ class Text {
   bool empty() const noexcept { return size_ == 0; }
   char operator[](size_t i) const noexcept { return data()[i]; }
   char& operator[](size_t i) noexcept { return data()[i]; }
+  const char* begin() const noexcept { return data(); }
+  const char* end() const noexcept { return data() + size_; }
   std::string_view view() const noexcept { return std::string_view(data(), size_); }
   operator std::string_view() const noexcept { return view(); }
   std::string_view substr(size_t pos, size_t n = npos) const { return view().substr(pos, n); }
   size_t find(char c, size_t pos = 0) const noexcept { return view().find(c, pos); }
+  int compare(std::string_view other) const noexcept { return view().compare(other); }
 
   // `text` may point into this Text itself.
   Text& assign(std::string_view text);
   Text& append(std::string_view text);
   Text& append(char c);
+  Text& insert(size_t pos, std::string_view text);
   Text& operator+=(std::string_view text) { return append(text); }
   Text& operator+=(char c) { return append(c); }
+  void push_back(char c) { append(c); }
+  // Room for `n` bytes in all, so that appending up to there does not allocate.
+  void reserve(size_t n);
   void clear() noexcept { size_ = 0; }
 
   friend Text operator+(Text a, std::string_view b) {
@@ -64,6 +71,7 @@ class Text {
   friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
   friend bool operator==(const Text& a, std::string_view b) noexcept { return a.view() == b; }
   friend bool operator==(const Text& a, const char* b) noexcept { return a.view() == b; }
+  friend bool operator<(const Text& a, std::string_view b) noexcept { return a.view() < b; }
 
  private:
   void forget() noexcept { size_ = cap_ = 0; }

@@ -20,7 +20,7 @@ namespace {
 TokenStream field_local(const ast::Field& field) {
   TokenStream out;
   if (const Unnamed* unnamed = field.member.unnamed()) {
-    out.ident("_" + std::to_string(unnamed->index), unnamed->span);
+    out.ident("_" + decimal(unnamed->index), unnamed->span);
   } else {
     field.member.to_tokens(out);
   }

@@ -52,7 +52,7 @@ TokenStream fields_pat(const std::vector<ast::Field>& fields) {
     if (i > 0) out.punct(',', Spacing::Alone, site);
     const MemberUnraw& member = fields[i].member;
     if (const Unnamed* unnamed = member.unnamed()) {
-      out.ident("_" + std::to_string(unnamed->index), unnamed->span);
+      out.ident("_" + decimal(unnamed->index), unnamed->span);
     } else {
       member.to_tokens(out);
     }

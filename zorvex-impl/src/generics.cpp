@@ -49,7 +49,7 @@ void ParamsInScope::crawl(const Type& ty, bool& found) const {
     } else if (!path->path.segments.empty()) {
       const PathSegment& first = path->path.segments.front();
       if (first.arguments.kind == PathArguments::Kind::None) {
-        const std::string& text = first.ident->text;
+        const Text& text = first.ident->text;
         size_t lo = 0;
         size_t hi = names.size();
         while (lo < hi) {
@@ -79,7 +79,7 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
 namespace {
 
 struct Rank {
-  const std::string* ty_text;
+  const Text* ty_text;
   uint32_t position;  // in `recorded`
 };
 
@@ -114,7 +114,7 @@ std::vector<Merged> merge_recordings(const std::vector<InferredBounds::Recording
   constexpr uint32_t NONE = UINT32_MAX;
   std::vector<uint32_t> merged_at(recorded.size(), NONE);
   std::vector<Merged> by_text;
-  std::vector<const std::string*> seen;  // the bound texts of one type
+  std::vector<const Text*> seen;  // the bound texts of one type
   for (size_t begin = 0; begin < ranks.size();) {
     size_t end = begin + 1;
     while (end < ranks.size() && *ranks[end].ty_text == *ranks[begin].ty_text) ++end;
@@ -123,7 +123,7 @@ std::vector<Merged> merge_recordings(const std::vector<InferredBounds::Recording
     for (size_t k = begin; k < end; ++k) {
       const InferredBounds::Recording& r = recorded[ranks[k].position];
       bool repeated = false;
-      for (const std::string* text : seen) {
+      for (const Text* text : seen) {
         if (*text == r.bound_text) {
           repeated = true;
           break;

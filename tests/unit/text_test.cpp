@@ -164,9 +164,9 @@ TEST(Text, DecimalMatchesToString) {
 
 TEST(Text, TooLongLeavesTheTextUnchanged) {
   Text t("kept");
-  const std::string_view huge(t.data(), size_t{UINT32_MAX});  // never read
+  const std::string_view huge(t.data(), size_t{0x7fffffff});  // never read
   EXPECT_THROW(t.append(huge), std::bad_alloc);
-  EXPECT_THROW(t.assign(std::string_view(t.data(), size_t{UINT32_MAX} + 1)), std::bad_alloc);
+  EXPECT_THROW(t.assign(std::string_view(t.data(), size_t{1} << 31)), std::bad_alloc);
   EXPECT_EQ(std::string_view(t), "kept");
 }
 

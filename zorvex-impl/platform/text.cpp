@@ -6,12 +6,16 @@
 namespace zx {
 namespace {
 
+// Longer texts are refused: every size fits in 32 bits, and doubling a
+// capacity cannot overflow even where size_t has 32.
+constexpr size_t kMaxSize = 0x7fffffff;
+
 // A heap block for at least `need` bytes, at least double `old_cap` so that
 // appending byte by byte stays linear; its size goes to *cap.
 char* allocate(size_t need, size_t old_cap, uint32_t* cap) {
-  if (need > UINT32_MAX) throw std::bad_alloc();
+  if (need > kMaxSize) throw std::bad_alloc();
   size_t grown = old_cap * 2;
-  size_t size = grown > need && grown <= UINT32_MAX ? grown : need;
+  size_t size = grown > need && grown <= kMaxSize ? grown : need;
   char* heap = static_cast<char*>(::operator new(size));
   *cap = static_cast<uint32_t>(size);
   return heap;
@@ -57,6 +61,7 @@ Text& Text::assign(std::string_view text) {
 
 Text& Text::append(std::string_view text) {
   if (text.empty()) return *this;
+  if (text.size() > kMaxSize - size_) throw std::bad_alloc();
   size_t need = size_ + text.size();
   if (need > capacity()) {
     // Filled before the old block goes: `text` may lie in it.

@@ -6,8 +6,8 @@
 // inline), not by where a pointer points. Moving a Text is therefore a plain
 // copy of its bytes, with the old one left empty, and a container may move
 // Texts, or records holding them, with memcpy. Contents are bytes, not
-// NUL-terminated. What allocates lives in text.cpp; it throws std::bad_alloc
-// with the Text unchanged.
+// NUL-terminated. What allocates lives in text.cpp; out of memory, or past
+// 2 GiB, it throws std::bad_alloc and leaves the Text unchanged.
 #pragma once
 
 #include <cstddef>

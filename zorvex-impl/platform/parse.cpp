@@ -5,8 +5,8 @@
 // goes to the next token, a group's opening delimiter standing for the group.
 #include "parse.h"
 
-#include <iterator>
 #include <optional>
+#include <string_view>  // also std::size, without <iterator>'s stream iterators
 
 namespace zx {
 

@@ -6,7 +6,6 @@
 // "expected ..." message from them, so messages stay consistent.
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <new>
-#include <string>
 #include <utility>
 #include <vector>
 

@@ -6,7 +6,6 @@
 // Groups are entered with an explicit stack rather than by recursion, since
 // their depth is whatever the user wrote.
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 

@@ -5,7 +5,6 @@
 // source arms are built before anything else reads the error bounds, since
 // they fix the order of the inferred predicates.
 #include <optional>
-#include <string>
 
 #include "expand.h"
 #include "generics.h"

@@ -2,7 +2,6 @@
 // impls give the type, field patterns, the display-adapter import, the body
 // of a generated `from`, and the tests that recognise an optional type. None
 // of them fails; all of them leave the model unchanged.
-#include <string>
 
 #include "expand.h"
 #include "quote.h"

@@ -3,7 +3,6 @@
 // definition's generics for an impl header.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "syntax.h"

@@ -109,6 +109,21 @@ TEST(Text, CopiesAndMovesOwnTheirBytes) {
   }
 }
 
+// Text that once was long keeps its heap block; its copies need not.
+TEST(Text, CopiesOfShrunkTextOwnTheirBytes) {
+  for (size_t n : kSizes) {
+    SCOPED_TRACE(n);
+    Text shrunk(sample(100));
+    shrunk.assign(sample(n));
+    Text copy = shrunk;
+    shrunk.clear();
+    shrunk += "other";
+    EXPECT_EQ(std::string_view(copy), sample(n));
+    copy += '!';
+    EXPECT_EQ(std::string_view(shrunk), "other");
+  }
+}
+
 // What a container may do on growth: copy the bytes elsewhere and forget the
 // old object without destroying it. No part of a Text points into itself.
 TEST(Text, RelocatesByCopyingItsBytes) {

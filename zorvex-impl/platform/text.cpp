@@ -33,6 +33,13 @@ Text::Text(std::string_view text) : size_(0), cap_(0), u_{} {
   size_ = static_cast<uint32_t>(text.size());
 }
 
+// Called with size_ and the union copied from `other`: should allocating
+// throw, cap_ is still 0 and the half-built Text owns nothing.
+void Text::copy_heap(const Text& other) {
+  if (size_ > kInline) u_.heap = allocate(size_, 0, &cap_);
+  std::memcpy(data(), other.u_.heap, size_);
+}
+
 Text& Text::operator=(Text&& other) noexcept {
   if (this != &other) {
     if (cap_ != 0) free_heap(u_.heap);
@@ -80,17 +87,16 @@ Text& Text::append(std::string_view text) {
 }
 
 void Text::reserve(size_t n) {
-  if (n <= capacity()) return;
+  if (n > capacity()) grow(n);
+}
+
+void Text::grow(size_t need) {
   uint32_t cap = 0;
-  char* heap = allocate(n, 0, &cap);
+  char* heap = allocate(need, capacity(), &cap);
   if (size_ != 0) std::memcpy(heap, data(), size_);
   if (cap_ != 0) free_heap(u_.heap);
   u_.heap = heap;
   cap_ = cap;
-}
-
-Text& Text::append(char c) {
-  return append(std::string_view(&c, 1));
 }
 
 Text& Text::insert(size_t pos, std::string_view text) {

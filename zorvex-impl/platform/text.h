@@ -24,7 +24,10 @@ class Text {
   Text() noexcept : size_(0), cap_(0), u_{} {}
   Text(std::string_view text);
   Text(const char* text) : Text(std::string_view(text)) {}
-  Text(const Text& other) : Text(other.view()) {}
+  // Short text is copied with the object; only heap text is copied out of line.
+  Text(const Text& other) : size_(other.size_), cap_(0), u_(other.u_) {
+    if (other.cap_ != 0) copy_heap(other);
+  }
   Text(Text&& other) noexcept : size_(other.size_), cap_(other.cap_), u_(other.u_) {
     other.forget();
   }
@@ -53,7 +56,12 @@ class Text {
   // `text` may point into this Text itself.
   Text& assign(std::string_view text);
   Text& append(std::string_view text);
-  Text& append(char c);
+  // Inline: the printer appends most of its output a byte at a time.
+  Text& append(char c) {
+    if (size_ == capacity()) grow(size_ + 1);
+    data()[size_++] = c;
+    return *this;
+  }
   Text& insert(size_t pos, std::string_view text);
   Text& operator+=(std::string_view text) { return append(text); }
   Text& operator+=(char c) { return append(c); }
@@ -77,6 +85,9 @@ class Text {
   void forget() noexcept { size_ = cap_ = 0; }
   size_t capacity() const noexcept { return cap_ != 0 ? cap_ : kInline; }
   static void free_heap(char* heap) noexcept;
+  void copy_heap(const Text& other);
+  // Room for `need` bytes, at least double the capacity, the contents kept.
+  void grow(size_t need);
 
   uint32_t size_;
   uint32_t cap_;  // heap capacity; 0 while the bytes are inline

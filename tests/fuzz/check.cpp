@@ -299,7 +299,7 @@ std::vector<uint8_t> encode_input(const TokenStream& stream) {
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
   };
-  auto text = [&](const std::string& t) {
+  auto text = [&](std::string_view t) {
     u32(static_cast<uint32_t>(t.size()));
     out.insert(out.end(), t.begin(), t.end());
   };

@@ -24,7 +24,7 @@ uint32_t max_id(const SourceMap& map) {
 }
 
 void check_printed(const TokenStream& out) {
-  const std::string text = to_string(out);
+  const std::string text(std::string_view(to_string(out)));
   SourceMap map;
   Result<TokenStream> again = lex(text, map);
   if (!again.ok()) fail("printed output does not lex: " + again.error().messages[0].text);

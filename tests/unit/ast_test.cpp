@@ -28,7 +28,7 @@ std::string message_of(const Attrs& attrs) {
   if (attrs.transparent) return "transparent";
   if (attrs.fmt) return "fmt";
   if (!attrs.display) return "-";
-  return attrs.display->message.text;
+  return str(attrs.display->message.text);
 }
 
 TEST(InputModel, StructFieldsAndMembers) {

@@ -29,16 +29,16 @@ struct Input {
     for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
     return *this;
   }
-  Input& text(const std::string& t) {
+  Input& text(std::string_view t) {
     u32(uint32_t(t.size()));
     bytes.insert(bytes.end(), t.begin(), t.end());
     return *this;
   }
-  Input& ident(uint32_t span, const std::string& t) { return u8(0).u32(span).text(t); }
+  Input& ident(uint32_t span, std::string_view t) { return u8(0).u32(span).text(t); }
   Input& punct(uint32_t span, char c, bool joint) {
     return u8(1).u32(span).u8(uint8_t(c)).u8(joint);
   }
-  Input& literal(uint32_t span, const std::string& t) { return u8(2).u32(span).text(t); }
+  Input& literal(uint32_t span, std::string_view t) { return u8(2).u32(span).text(t); }
   Input& open(uint32_t span, uint32_t o, uint32_t c, uint8_t delim) {
     return u8(3).u32(span).u32(o).u32(c).u8(delim);
   }
@@ -265,7 +265,7 @@ TEST(Bridge, UnchangedInputTokensGoBackAsCopies) {
 
 // What the wire carries of a token: an End has no span of its own there.
 std::string describe(const Token& t) {
-  std::string out = std::to_string(int(t.kind)) + " " + t.text + t.ch + " spacing " +
+  std::string out = std::to_string(int(t.kind)) + " " + str(t.text) + t.ch + " spacing " +
                     std::to_string(int(t.spacing)) + " delimiter " +
                     std::to_string(int(t.delimiter));
   if (t.kind == Token::Kind::End) return out;
@@ -337,9 +337,9 @@ TEST(Bridge, MalformedInputIsACompileError) {
     Result<TokenStream> decoded = decode_tokens(c.input.bytes.data(), c.input.bytes.size());
     ASSERT_FALSE(decoded.ok()) << c.name;
     const ErrorMessage& m = decoded.error().messages[0];
-    EXPECT_NE(m.text.find("zorvex: internal error: malformed token input"), std::string::npos)
+    EXPECT_NE(str(m.text).find("zorvex: internal error: malformed token input"), std::string::npos)
         << c.name << ": " << m.text;
-    EXPECT_NE(m.text.find(c.message), std::string::npos) << c.name << ": " << m.text;
+    EXPECT_NE(str(m.text).find(c.message), std::string::npos) << c.name << ": " << m.text;
     EXPECT_TRUE(m.start.is_call_site()) << c.name;
   }
 }

@@ -18,12 +18,12 @@ namespace {
 // ---- Named-argument discovery ----
 
 std::string names_text(const FmtArguments& args) {
-  std::string out;
+  Text out;
   for (const IdentUnraw& name : args.named_args) {
     if (!out.empty()) out += ' ';
     name.display(out);
   }
-  return out;
+  return str(out);
 }
 
 struct DiscoveryCase {
@@ -315,7 +315,7 @@ TEST(ExpandShorthand, Rewrites) {
                              : ContainerKind::Struct;
     Status status = display.expand_shorthand(fields, kind);
     ASSERT_TRUE(status.ok()) << status.error().messages[0].text;
-    Result<std::string> text = str_value(display.message);
+    Result<Text> text = str_value(display.message);
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(text.value(), c.message);
     EXPECT_EQ(bindings_text(display.bindings), expected_bindings(c.bindings));

@@ -45,7 +45,7 @@ std::string dump(const TokenStream& stream) {
 std::string lex_dump(std::string_view source, Edition edition = Edition::Rust2021) {
   SourceMap map;
   auto tokens = lex(source, map, edition);
-  if (!tokens.ok()) return "error: " + tokens.error().messages[0].text;
+  if (!tokens.ok()) return "error: " + str(tokens.error().messages[0].text);
   return dump(tokens.value());
 }
 
@@ -318,7 +318,7 @@ TEST(Lexer, Editions) {
       // What an edition lexes, printed, lexes back the same in it.
       if (got.rfind("error: ", 0) == 0) continue;
       SourceMap map;
-      std::string printed = to_string(lex(c.source, map, e.edition).value());
+      std::string printed = str(to_string(lex(c.source, map, e.edition).value()));
       EXPECT_EQ(lex_dump(printed, e.edition), got)
           << "printed: " << printed << "\nedition: " << e.name;
     }
@@ -453,7 +453,7 @@ TEST(Lexer, RoundTrip) {
     SourceMap map;
     auto first = lex(source, map);
     if (!first.ok()) continue;
-    std::string printed = to_string(first.value());
+    std::string printed = str(to_string(first.value()));
     SourceMap map2;
     auto second = lex(printed, map2);
     ASSERT_TRUE(second.ok()) << "printed: " << printed << "\n" << second.error().messages[0].text;

@@ -48,7 +48,7 @@ TEST(Literal, StringValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Result<std::string> v = str_value(literal_token(c.text));
+    Result<Text> v = str_value(literal_token(c.text));
     ASSERT_TRUE(v.ok());
     EXPECT_EQ(v.value(), c.value);
   }

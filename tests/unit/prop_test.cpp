@@ -8,7 +8,7 @@ namespace zx {
 namespace {
 
 std::string name_of(const ast::Field* field) {
-  return field ? field->member.to_string() : "-";
+  return field ? str(field->member.to_string()) : "-";
 }
 
 TEST(FieldRoles, Struct) {

@@ -14,7 +14,7 @@ namespace {
 
 Result<std::string> word(int n) {
   if (n < 0) return error_spanned(Span::base(1), Span::base(2), "negative");
-  if (n == 0) return error_at(Span::base(3), std::string("zero"));
+  if (n == 0) return error_at(Span::base(3), Text("zero"));
   return std::string(static_cast<size_t>(n), 'x');
 }
 

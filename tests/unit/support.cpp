@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 
 namespace zx {
@@ -34,13 +35,17 @@ TokenStream lex_ok(std::string_view source) {
   return lex_ok(source, map);
 }
 
+std::ostream& operator<<(std::ostream& os, const Text& text) {
+  return os << std::string_view(text);
+}
+
 std::string printed(std::string_view source) {
-  return to_string(lex_ok(source));
+  return str(to_string(lex_ok(source)));
 }
 
 std::string render(TokenStream stream) {
   for (Token& t : stream.tokens) t.spacing = Spacing::Alone;
-  return to_string(stream);
+  return str(to_string(stream));
 }
 
 std::string text(std::string_view source) {

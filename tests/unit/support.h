@@ -4,6 +4,7 @@
 // failure of its own test and the run goes on.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,12 @@ template <class T>
 std::vector<T> std_vector(const Vec<T>& v) {
   return std::vector<T>(v.begin(), v.end());
 }
+
+// The engine's text as the tests' own strings, and in gtest's messages.
+inline std::string str(std::string_view text) {
+  return std::string(text);
+}
+std::ostream& operator<<(std::ostream& os, const Text& text);
 
 // The tokens of `source`; empty when it does not lex.
 TokenStream lex_ok(std::string_view source);

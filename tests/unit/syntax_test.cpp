@@ -17,7 +17,7 @@ namespace zx {
 namespace {
 
 std::string text(const TokenRange& range) {
-  return to_string(tokens_of(range));
+  return str(to_string(tokens_of(range)));
 }
 
 // A buffer and the definition parsed from it, which points into it.

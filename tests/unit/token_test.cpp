@@ -140,7 +140,7 @@ TEST(ToString, DeepNestingIsIterative) {
     s.close(open.back());
     open.pop_back();
   }
-  std::string text = to_string(s);
+  Text text = to_string(s);
   EXPECT_EQ(text.size(), 400000u);
   EXPECT_EQ(text.substr(0, 3), "(((");
 }

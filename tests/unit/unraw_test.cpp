@@ -58,7 +58,7 @@ TEST(IdentUnraw, TextEqualityIsAsWritten) {
 }
 
 TEST(IdentUnraw, DisplayAndCopy) {
-  std::string out;
+  Text out;
   name("r#source").display(out);
   EXPECT_EQ(out, "source");
   IdentUnraw original = name("r#type", Span::base(4));

@@ -47,7 +47,7 @@ Outcome validated(std::string_view marked) {
   if (!b->model) return {source, "<does not parse>"};  // build() reported why
   const SourceMap& map = b->def.map;
   Result<ast::Input>& model = *b->model;
-  if (!model.ok()) return {source, "<model: " + model.error().messages[0].text + ">"};
+  if (!model.ok()) return {source, "<model: " + str(model.error().messages[0].text) + ">"};
 
   Status status = model.value().validate();
   if (status.ok()) return {source, ""};
@@ -57,13 +57,13 @@ Outcome validated(std::string_view marked) {
   Span last = message.end.kind == Span::Kind::Join ? Span::base(message.end.b) : message.end;
   const SourceLocation* begin = map.locate(message.start);
   const SourceLocation* end = map.locate(last);
-  if (begin == nullptr || end == nullptr) return {source + " <not located>", message.text};
+  if (begin == nullptr || end == nullptr) return {source + " <not located>", str(message.text)};
   size_t from = offset_of(source, begin->line, begin->column);
   size_t to = offset_of(source, end->end_line, end->end_column);
   std::string out = source;
   out.insert(to, CLOSE);
   out.insert(from, OPEN);
-  return {out, message.text};
+  return {out, str(message.text)};
 }
 
 struct Case {

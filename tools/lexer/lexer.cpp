@@ -387,7 +387,7 @@ struct Lexer {
   Span new_span(Pos from, Pos to) { return Span::base(new_id(from, to)); }
 
   Error error(Pos from, Pos to, std::string message) {
-    return error_at(new_span(from, to), std::move(message));
+    return error_at(new_span(from, to), Text(message));
   }
   // The position `offset` bytes into the text that starts at `from`.
   Pos advance(Pos from, size_t offset) const {

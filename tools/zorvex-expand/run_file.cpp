@@ -36,7 +36,7 @@ FileRun run_file(std::string_view shown, std::string_view source, const RunOptio
       continue;
     }
     TokenStream output = derive_error(std::move(site.input));
-    std::string text = to_string(output);
+    std::string text(std::string_view(to_string(output)));
     if (!options.raw) {
       if (auto formatted = rustfmt(text, edition_name(options.edition))) {
         text = std::move(*formatted);

@@ -36,7 +36,7 @@ constexpr uint8_t kSpanRepeat = 3;
 
 Error malformed(size_t at, const char* what) {
   return error_at(Span::call_site(), "zorvex: internal error: malformed token input at byte " +
-                                         std::to_string(at) + ": " + what);
+                                         decimal(at) + ": " + what);
 }
 
 struct Reader {
@@ -104,8 +104,7 @@ zorvex_buffer encode_error(const Error& error) {
 
 zorvex_buffer internal_error(const char* what) {
   try {
-    return encode_error(
-        error_at(Span::call_site(), std::string("zorvex: internal error: ") + what));
+    return encode_error(error_at(Span::call_site(), Text("zorvex: internal error: ") + what));
   } catch (...) {
     return zorvex_buffer{nullptr, 0};
   }

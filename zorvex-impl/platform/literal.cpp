@@ -49,7 +49,7 @@ Number read_number(std::string_view t) {
   return n;
 }
 
-void push_utf8(std::string& out, uint32_t cp) {
+void push_utf8(Text& out, uint32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -104,10 +104,10 @@ std::string_view literal_suffix(const Token& literal) {
   return t.substr(i);
 }
 
-Result<std::string> str_value(const Token& literal) {
+Result<Text> str_value(const Token& literal) {
   if (literal_kind(literal) != LiteralKind::Str) return error_at(literal.span, "expected string literal");
   std::string_view t = literal.text;
-  std::string out;
+  Text out;
   if (t[0] == 'r') {
     size_t i = 1;
     while (i < t.size() && t[i] == '#') ++i;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "result.h"
@@ -18,7 +17,7 @@ LiteralKind literal_kind(const Token& literal);
 // The suffix of a numeric literal (`u8` of `0u8`, `f32` of `1.5f32`), or "".
 std::string_view literal_suffix(const Token& literal);
 // The value of a string literal, plain or raw, escapes resolved.
-Result<std::string> str_value(const Token& literal);
+Result<Text> str_value(const Token& literal);
 // An integer literal without suffix whose value fits u32 ("expected
 // unsuffixed integer"; "number too large to fit in target type").
 Result<uint32_t> parse_tuple_index(const Token& literal);

@@ -24,14 +24,14 @@ static_assert(std::size(RESERVED_WORDS) == 52);
 
 Error error_here(Cursor cursor, std::string_view text) {
   if (cursor.eof()) {
-    return error_at(cursor.span(), "unexpected end of input, " + std::string(text));
+    return error_at(cursor.span(), "unexpected end of input, " + Text(text));
   }
   const Token& t = cursor.entry();
-  return error_at(t.kind == Token::Kind::Group ? t.open : t.span, std::string(text));
+  return error_at(t.kind == Token::Kind::Group ? t.open : t.span, Text(text));
 }
 
-std::string backquoted(std::string_view text) {
-  return "`" + std::string(text) + "`";
+Text backquoted(std::string_view text) {
+  return "`" + Text(text) + "`";
 }
 
 std::string_view group_name(Delimiter delimiter) noexcept {
@@ -217,7 +217,7 @@ Status ParseStream::parse_lit() {
 
 Result<Cursor::Group> ParseStream::parse_group(Delimiter delimiter) {
   auto group = cur_.group(delimiter);
-  if (!group) return error("expected " + std::string(group_name(delimiter)));
+  if (!group) return error("expected " + Text(group_name(delimiter)));
   cur_ = group->next;
   return *group;
 }
@@ -308,7 +308,7 @@ Error Lookahead::error() const {
     case 2:
       return input_.error("expected " + tried_[0] + " or " + tried_[1]);
     default: {
-      std::string text = "expected one of: ";
+      Text text = "expected one of: ";
       for (size_t i = 0; i < tried_.size(); ++i) {
         if (i > 0) text += ", ";
         text += tried_[i];

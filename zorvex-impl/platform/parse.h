@@ -6,7 +6,6 @@
 // "expected ..." message from them, so messages stay consistent.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "buffer.h"
@@ -112,7 +111,7 @@ class Lookahead {
 
  private:
   ParseStream input_;
-  Vec<std::string> tried_;
+  Vec<Text> tried_;
 };
 
 }  // namespace zx

@@ -7,24 +7,24 @@
 
 namespace zx {
 
-Error error_at(Span span, std::string text) {
+Error error_at(Span span, Text text) {
   Error error;
   error.messages.push_back(ErrorMessage{span, span, std::move(text)});
   return error;
 }
 
-Error error_spanned(Span start, Span end, std::string text) {
+Error error_spanned(Span start, Span end, Text text) {
   Error error;
   error.messages.push_back(ErrorMessage{start, end, std::move(text)});
   return error;
 }
 
 Error error_at(Span span, const char* text) {
-  return error_at(span, std::string(text));
+  return error_at(span, Text(text));
 }
 
 Error error_spanned(Span start, Span end, const char* text) {
-  return error_spanned(start, end, std::string(text));
+  return error_spanned(start, end, Text(text));
 }
 
 void assert_failed() noexcept {

@@ -7,26 +7,26 @@
 #pragma once
 
 #include <new>
-#include <string>
 #include <utility>
 
 #include "span.h"
 #include "vec.h"
+#include "text.h"
 
 namespace zx {
 
 struct ErrorMessage {
   Span start;
   Span end;
-  std::string text;
+  Text text;
 };
 
 struct Error {
   Vec<ErrorMessage> messages;
 };
 
-Error error_at(Span span, std::string text);
-Error error_spanned(Span start, Span end, std::string text);
+Error error_at(Span span, Text text);
+Error error_spanned(Span start, Span end, Text text);
 // For constant messages: the string is built here, not at every caller.
 Error error_at(Span span, const char* text);
 Error error_spanned(Span start, Span end, const char* text);

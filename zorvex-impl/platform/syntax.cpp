@@ -10,15 +10,15 @@ TokenStream tokens_of(const TokenRange& range) {
   return collect(range.begin, range.end);
 }
 
-Error error_over(const TokenRange& range, std::string text) {
+Error error_over(const TokenRange& range, Text text) {
   return error_over(tokens_of(range), std::move(text));
 }
 
 Error error_over(const TokenRange& range, const char* text) {
-  return error_over(tokens_of(range), std::string(text));
+  return error_over(tokens_of(range), Text(text));
 }
 
-Error error_over(const TokenStream& stream, std::string text) {
+Error error_over(const TokenStream& stream, Text text) {
   if (stream.empty()) {
     return error_spanned(Span::call_site(), Span::call_site(), std::move(text));
   }

@@ -22,9 +22,9 @@ struct TokenRange {
 TokenStream tokens_of(const TokenRange& range);
 // An error over a syntax element: from its first token tree to its last;
 // an empty element gives the call-site span twice.
-Error error_over(const TokenRange& range, std::string text);
+Error error_over(const TokenRange& range, Text text);
 Error error_over(const TokenRange& range, const char* text);
-Error error_over(const TokenStream& stream, std::string text);
+Error error_over(const TokenStream& stream, Text text);
 
 struct Lifetime {
   const Token* apostrophe = nullptr;

@@ -49,7 +49,7 @@ Status more_bounds(ParseStream& input, int depth) {
 }
 
 // Object and impl types need a trait among their bounds, not only lifetimes.
-Status require_trait(const BoundList& list, Span start, std::string text) {
+Status require_trait(const BoundList& list, Span start, Text text) {
   if (list.traits > 0) return success();
   return error_spanned(start, list.last_lifetime.value_or(start), std::move(text));
 }

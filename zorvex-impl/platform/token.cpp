@@ -36,7 +36,7 @@ TokenStream::~TokenStream() = default;
 Token ident_token(std::string_view text, Span span) {
   Token t;
   t.kind = Token::Kind::Ident;
-  t.text = std::string(text);
+  t.text = text;
   t.span = span;
   return t;
 }
@@ -45,7 +45,7 @@ Token ident_token(std::string_view text, Span span) {
 void TokenStream::ident(std::string_view text, Span span) {
   Token& t = tokens.emplace_back();
   t.kind = Token::Kind::Ident;
-  t.text.assign(text.data(), text.size());
+  t.text.assign(text);
   t.span = span;
 }
 
@@ -66,7 +66,7 @@ void TokenStream::puncts(std::string_view chars, Span span) {
 void TokenStream::literal(std::string_view text, Span span) {
   Token& t = tokens.emplace_back();
   t.kind = Token::Kind::Literal;
-  t.text.assign(text.data(), text.size());
+  t.text.assign(text);
   t.span = span;
 }
 
@@ -114,7 +114,7 @@ void TokenStream::group(Delimiter delimiter, Span span, const TokenStream& conte
 
 namespace {
 
-void append_hex(std::string& out, unsigned value) {
+void append_hex(Text& out, unsigned value) {
   static constexpr char DIGITS[] = "0123456789abcdef";
   char buf[8];
   int n = 0;
@@ -129,8 +129,8 @@ void append_hex(std::string& out, unsigned value) {
 
 }  // namespace
 
-std::string string_literal(std::string_view value) {
-  std::string out = "\"";
+Text string_literal(std::string_view value) {
+  Text out = "\"";
   for (size_t i = 0; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(value[i]);
     switch (c) {
@@ -170,7 +170,7 @@ std::string string_literal(std::string_view value) {
   return out;
 }
 
-std::string to_string(const TokenStream& stream) {
+Text to_string(const TokenStream& stream) {
   return to_string(stream.tokens.data(), stream.tokens.data() + stream.tokens.size());
 }
 
@@ -179,8 +179,8 @@ std::string to_string(const TokenStream& stream) {
 // joint `'` of a lifetime and the second its name: spacing only glues what it
 // can glue. An invisible group writes no delimiters, so the space it would
 // have taken is owed to its first token instead.
-std::string to_string(const Token* begin, const Token* end) {
-  std::string out;
+Text to_string(const Token* begin, const Token* end) {
+  Text out;
   bool first = true;  // no token tree yet at this level
   char joint = 0;     // the previous token, if it is a joint punctuation
   bool owed = false;  // an invisible group started where a space was due

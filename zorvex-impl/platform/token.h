@@ -8,11 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "span.h"
 #include "vec.h"
+#include "text.h"
 
 namespace zx {
 
@@ -30,10 +30,10 @@ struct Token {
   // first entry at or after it that is neither an invisible group's Group
   // nor an End, where a leaf lookup lands (make_buffer sets it).
   uint32_t skip = 0;
-  Span span;         // Group: the whole group
-  Span open;         // Group: the opening delimiter
-  Span close;        // Group: the closing delimiter
-  std::string text;  // Ident (as written) and Literal (source text)
+  Span span;   // Group: the whole group
+  Span open;   // Group: the opening delimiter
+  Span close;  // Group: the closing delimiter
+  Text text;   // Ident (as written) and Literal (source text)
 
   // Out of line: tokens are copied and dropped all over the engine, and an
   // inlined string destructor at every one of those places is most of the
@@ -101,12 +101,12 @@ struct TokenStream {
 Token ident_token(std::string_view text, Span span);
 
 // The string literal form of a text: in double quotes, with Rust's escapes.
-std::string string_literal(std::string_view value);
+Text string_literal(std::string_view value);
 
 // Source text of a stream, one space between token trees except after a
 // joint punctuation character, in the manner of the compiler's own rendering.
 // Deterministic and independent of spans: equal tokens give equal text.
-std::string to_string(const TokenStream& stream);
-std::string to_string(const Token* begin, const Token* end);
+Text to_string(const TokenStream& stream);
+Text to_string(const Token* begin, const Token* end);
 
 }  // namespace zx

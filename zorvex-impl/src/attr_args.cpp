@@ -6,7 +6,6 @@
 // Groups are entered with an explicit stack rather than by recursion, since
 // their depth is whatever the user wrote.
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "attr.h"
@@ -39,15 +38,15 @@ void append_tree(TokenStream& out, const Token* tree) {
   out.append(tree, tree + tree->len + 1);
 }
 
-std::string local_name(uint32_t index) {
-  return "_" + std::to_string(index);
+Text local_name(uint32_t index) {
+  return "_" + decimal(index);
 }
 
 std::optional<uint32_t> tuple_index_of(std::string_view digits, Span span) {
   if (digits.empty()) return std::nullopt;
   Token literal;
   literal.kind = Token::Kind::Literal;
-  literal.text = std::string(digits);
+  literal.text = digits;
   literal.span = span;
   Result<uint32_t> index = parse_tuple_index(literal);
   if (!index) return std::nullopt;
@@ -74,7 +73,7 @@ bool parse_nested_index(ParseStream& input, TokenStream& out) {
   input.advance_to(ahead);
   out.ident(local_name(*first), lit.span);
   out.punct('.', Spacing::Alone, lit.span);
-  out.literal(std::to_string(*second), lit.span);
+  out.literal(decimal(*second), lit.span);
   return true;
 }
 

@@ -5,7 +5,6 @@
 // source arms are built before anything else reads the error bounds, since
 // they fix the order of the inferred predicates.
 #include <optional>
-#include <string>
 
 #include "expand.h"
 #include "generics.h"
@@ -20,7 +19,7 @@ namespace {
 TokenStream field_local(const ast::Field& field) {
   TokenStream out;
   if (const Unnamed* unnamed = field.member.unnamed()) {
-    out.ident("_" + std::to_string(unnamed->index), unnamed->span);
+    out.ident("_" + decimal(unnamed->index), unnamed->span);
   } else {
     field.member.to_tokens(out);
   }

@@ -2,7 +2,6 @@
 // impls give the type, field patterns, the display-adapter import, the body
 // of a generated `from`, and the tests that recognise an optional type. None
 // of them fails; all of them leave the model unchanged.
-#include <string>
 
 #include "expand.h"
 #include "quote.h"
@@ -52,7 +51,7 @@ TokenStream fields_pat(const Vec<ast::Field>& fields) {
     if (i > 0) out.punct(',', Spacing::Alone, site);
     const MemberUnraw& member = fields[i].member;
     if (const Unnamed* unnamed = member.unnamed()) {
-      out.ident("_" + std::to_string(unnamed->index), unnamed->span);
+      out.ident("_" + decimal(unnamed->index), unnamed->span);
     } else {
       member.to_tokens(out);
     }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -173,10 +172,10 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
   }
 
   Span span = message.span;
-  ZX_TRY(std::string text, str_value(message));
-  if (text.find('}') != std::string::npos) needs_formatting = true;
+  ZX_TRY(Text text, str_value(message));
+  if (text.find('}') != Text::npos) needs_formatting = true;
 
-  std::string out;
+  Text out;
   std::string_view rest = text;
   bool adapter_seen = false;
   bool self_seen = false;
@@ -208,7 +207,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
     if (is_ascii_digit(first)) {
       std::string_view digits = take_int(rest);
       if (!positional_allowed && fmt_args.first_positional) {
-        std::string msg = "ambiguous reference to positional arguments by number in a ";
+        Text msg = "ambiguous reference to positional arguments by number in a ";
         msg.append(display_word(kind));
         msg.append("; change this to a named argument");
         return error_over(*fmt_args.first_positional, std::move(msg));
@@ -223,7 +222,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
         out.push_back('_');
         continue;
       }
-      IdentUnraw ident(ident_token(std::string(name), span));
+      IdentUnraw ident(ident_token(name, span));
       if (fmt_args.is_named(ident)) {
         out.append(name);
         continue;
@@ -252,12 +251,12 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
     uint32_t i = found->position;
     traits.push_back(FieldTrait{i, choice.trait});
 
-    std::string local_name(choice.prefix);
+    Text local_name(choice.prefix);
     if (written) {
       local_name.push_back('_');
       written->display(local_name);
     } else {
-      local_name.append(std::to_string(member.unnamed()->index));
+      local_name.append(decimal(member.unnamed()->index));
     }
     while (fmt_args.is_named(std::string_view(local_name))) {
       local_name.insert(0, "_");
@@ -269,8 +268,8 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
 
     // The local that the field pattern bound for this field: it must resolve
     // as the field's own name does, while errors point into the message.
-    Token value = written ? written->to_local()
-                          : ident_token("_" + std::to_string(member.unnamed()->index), span);
+    Token value =
+        written ? written->to_local() : ident_token("_" + decimal(member.unnamed()->index), span);
     value.span = located_at(span, fields[i].member.span());
 
     TokenStream wrapped;

@@ -50,7 +50,7 @@ void ParamsInScope::crawl(const Type& ty, bool& found) const {
     } else if (!path->path.segments.empty()) {
       const PathSegment& first = path->path.segments.front();
       if (first.arguments.kind == PathArguments::Kind::None) {
-        const std::string& text = first.ident->text;
+        const Text& text = first.ident->text;
         size_t lo = 0;
         size_t hi = names.size();
         while (lo < hi) {
@@ -80,7 +80,7 @@ void InferredBounds::insert(const TokenStream& ty, const TokenStream& bound) {
 namespace {
 
 struct Rank {
-  const std::string* ty_text;
+  const Text* ty_text;
   uint32_t position;  // in `recorded`
 };
 
@@ -115,7 +115,7 @@ Vec<Merged> merge_recordings(const Vec<InferredBounds::Recording>& recorded) {
   constexpr uint32_t NONE = UINT32_MAX;
   Vec<uint32_t> merged_at(recorded.size(), NONE);
   Vec<Merged> by_text;
-  Vec<const std::string*> seen;  // the bound texts of one type
+  Vec<const Text*> seen;  // the bound texts of one type
   for (size_t begin = 0; begin < ranks.size();) {
     size_t end = begin + 1;
     while (end < ranks.size() && *ranks[end].ty_text == *ranks[begin].ty_text) ++end;
@@ -124,7 +124,7 @@ Vec<Merged> merge_recordings(const Vec<InferredBounds::Recording>& recorded) {
     for (size_t k = begin; k < end; ++k) {
       const InferredBounds::Recording& r = recorded[ranks[k].position];
       bool repeated = false;
-      for (const std::string* text : seen) {
+      for (const Text* text : seen) {
         if (*text == r.bound_text) {
           repeated = true;
           break;

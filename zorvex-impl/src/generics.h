@@ -3,7 +3,6 @@
 // definition's generics for an impl header.
 #pragma once
 
-#include <string>
 
 #include "syntax.h"
 #include "vec.h"
@@ -23,8 +22,8 @@ struct ParamsInScope {
 // kept up to date on every insert.
 struct InferredBounds {
   struct Recording {
-    std::string ty_text;     // the text form of `ty`
-    std::string bound_text;  // the text form of `bound`
+    Text ty_text;     // the text form of `ty`
+    Text bound_text;  // the text form of `bound`
     TokenStream ty;
     TokenStream bound;
   };

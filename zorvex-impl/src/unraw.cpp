@@ -45,9 +45,9 @@ Token IdentUnraw::to_local() const {
   // The raw form is a token of our own making, not the one written, so it
   // carries the call-site span rather than the field's.
   if (is_reserved_word(name) && can_be_raw(name)) {
-    return ident_token("r#" + std::string(name), Span::call_site());
+    return ident_token("r#" + Text(name), Span::call_site());
   }
-  return ident_token(std::string(name), ident_.span);
+  return ident_token(name, ident_.span);
 }
 
 void IdentUnraw::set_span(Span span) {
@@ -63,16 +63,16 @@ Span MemberUnraw::span() const {
   return unnamed()->span;
 }
 
-void MemberUnraw::display(std::string& out) const {
+void MemberUnraw::display(Text& out) const {
   if (const IdentUnraw* name = named()) {
     name->display(out);
   } else {
-    out.append(std::to_string(unnamed()->index));
+    out.append(decimal(unnamed()->index));
   }
 }
 
-std::string MemberUnraw::to_string() const {
-  std::string out;
+Text MemberUnraw::to_string() const {
+  Text out;
   display(out);
   return out;
 }
@@ -92,7 +92,7 @@ void MemberUnraw::to_tokens(TokenStream& out) const {
     Token local = name->to_local();
     out.ident(local.text, local.span);
   } else {
-    out.literal(std::to_string(unnamed()->index), unnamed()->span);
+    out.literal(decimal(unnamed()->index), unnamed()->span);
   }
 }
 

@@ -6,7 +6,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "parse.h"
@@ -27,7 +26,7 @@ class IdentUnraw {
   // The identifier generated code uses for a local named after this one.
   Token to_local() const;
   void set_span(Span span);
-  void display(std::string& out) const { out.append(unraw()); }
+  void display(Text& out) const { out.append(unraw()); }
 
   // Compares the text as written, raw prefix included.
   bool equals_text(std::string_view text) const { return ident_.text == text; }
@@ -62,8 +61,8 @@ struct MemberUnraw {
   const Unnamed* unnamed() const { return is_named_ ? nullptr : &index_; }
 
   Span span() const;
-  void display(std::string& out) const;
-  std::string to_string() const;
+  void display(Text& out) const;
+  Text to_string() const;
   // Named: the written text equals `text`; Unnamed: never.
   bool equals_text(std::string_view text) const;
   size_t hash() const;

@@ -5,7 +5,6 @@
 // single field, and no borrowed source that could not be `dyn Error + 'static`.
 #include "valid.h"
 
-#include <string>
 #include <utility>
 
 #include "prop.h"

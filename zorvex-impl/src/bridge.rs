@@ -108,7 +108,7 @@ impl Failure {
     fn message(&self) -> String {
         match self.at {
             Some(at) => format!("malformed engine output at byte {at}: {}", self.what),
-            None => self.what.to_string(),
+            None => String::from(self.what),
         }
     }
 }
@@ -665,7 +665,7 @@ fn internal_error(why: &str) -> TokenStream {
     trees.push(TokenTree::Ident(Ident::new("compile_error", span)));
     trees.push(punct_at('!', Spacing::Alone, span));
     trees.push(TokenTree::Group(body));
-    TokenStream::from_iter(trees.drain(..))
+    TokenStream::from_iter(trees.drain(0..))
 }
 
 fn punct_at(ch: char, spacing: Spacing, span: Span) -> TokenTree {

@@ -12,13 +12,22 @@
 //! the compiler handed in is reused, and each group's contents are collected
 //! once.
 //!
+//! Unoptimized code also pays for every helper, iterator adapter, `?` and
+//! generic instantiation, both when it runs and when it is compiled, so the
+//! two passes are plain loops over the bytes with explicit indices, failures
+//! are static strings made into one message on the way out, and the token
+//! containers are one `Vec` of each kind shared by all open groups.
+//!
 //! Nothing may reach the compiler as a panic: both directions walk the tokens
 //! with an explicit stack (user input can nest groups arbitrarily deep), the
 //! engine's answer is validated before anything is built from it, and any
 //! failure left over becomes a `compile_error!` at the call site.
 
-use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
-use std::io::Write;
+use proc_macro::{
+    token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+};
+use std::any::Any;
+use std::fmt;
 use std::panic::{self, AssertUnwindSafe};
 use std::str::FromStr;
 
@@ -50,25 +59,63 @@ const SPAN_JOIN: u8 = 2;
 const SPAN_REPEAT: u8 = 3;
 
 pub fn derive_error(input: TokenStream) -> TokenStream {
-    let why = match panic::catch_unwind(AssertUnwindSafe(|| expand(input))) {
-        Ok(Ok(output)) => return output,
-        Ok(Err(why)) => why,
-        Err(payload) => {
-            let text = payload
-                .downcast_ref::<&str>()
-                .copied()
-                .or_else(|| payload.downcast_ref::<String>().map(String::as_str))
-                .unwrap_or("unknown cause");
-            format!("panic in the token bridge: {text}")
+    let mut input = Some(input);
+    let payload = match protected(&mut || {
+        let input = match input.take() {
+            Some(input) => input,
+            None => TokenStream::new(),
+        };
+        match expand(input) {
+            Ok(output) => output,
+            Err(failure) => internal_error(&failure.message()),
         }
+    }) {
+        Ok(output) => return output,
+        Err(payload) => payload,
     };
+    let text = match payload.downcast_ref::<&str>() {
+        Some(text) => text,
+        None => match payload.downcast_ref::<String>() {
+            Some(text) => text.as_str(),
+            None => "unknown cause",
+        },
+    };
+    let why = format!("panic in the token bridge: {text}");
     // Building the error is plain token construction and does not fail, but
     // it runs inside the compiler too, so it gets the same protection.
-    panic::catch_unwind(|| internal_error(&why)).unwrap_or_default()
+    match protected(&mut || internal_error(&why)) {
+        Ok(output) => output,
+        Err(_) => TokenStream::new(),
+    }
 }
 
-fn expand(input: TokenStream) -> Result<TokenStream, String> {
-    let (encoded, numbered) = encode(input)?;
+/// `catch_unwind` behind one closure type, so that it is instantiated once.
+fn protected(run: &mut dyn FnMut() -> TokenStream) -> Result<TokenStream, Box<dyn Any + Send>> {
+    panic::catch_unwind(AssertUnwindSafe(run))
+}
+
+/// Why the bridge gave up, and where in the engine's answer if it was there.
+struct Failure {
+    what: &'static str,
+    at: Option<usize>,
+}
+
+impl Failure {
+    fn new(what: &'static str) -> Failure {
+        Failure { what, at: None }
+    }
+
+    fn message(&self) -> String {
+        match self.at {
+            Some(at) => format!("malformed engine output at byte {at}: {}", self.what),
+            None => String::from(self.what),
+        }
+    }
+}
+
+fn expand(input: TokenStream) -> Result<TokenStream, Failure> {
+    let mut numbered: Vec<Numbered> = Vec::with_capacity(256);
+    let encoded = encode(input, &mut numbered)?;
     // SAFETY: the engine reads exactly `len` bytes of a live buffer and
     // returns a buffer that it owns until `zorvex_free`.
     let output = EngineOutput(unsafe { zorvex_derive_error(encoded.as_ptr(), encoded.len()) });
@@ -79,12 +126,12 @@ fn expand(input: TokenStream) -> Result<TokenStream, String> {
 struct EngineOutput(Buffer);
 
 impl EngineOutput {
-    fn bytes(&self) -> Result<&[u8], String> {
+    fn bytes(&self) -> Result<&[u8], Failure> {
         if self.0.data.is_null() {
-            return Err("the engine returned no output".into());
+            return Err(Failure::new("the engine returned no output"));
         }
         if self.0.len > isize::MAX as usize {
-            return Err("the engine returned an oversized buffer".into());
+            return Err(Failure::new("the engine returned an oversized buffer"));
         }
         // SAFETY: non-null, and the engine hands over `len` initialized bytes
         // that stay valid until the buffer is freed in `drop`.
@@ -110,203 +157,234 @@ enum Numbered {
     Span(Span),
 }
 
-impl Numbered {
-    fn span(&self) -> Span {
-        match self {
-            Numbered::Leaf(tree) => tree.span(),
-            Numbered::Span(span) => *span,
-        }
-    }
-}
-
 /// Flattens the input. Spans are numbered 1, 2, ... in the order they are
-/// met, a group taking three numbers (whole, open, close); the returned list
-/// maps number i to entry i - 1.
-fn encode(input: TokenStream) -> Result<(Vec<u8>, Vec<Numbered>), String> {
-    let flags = if cfg!(zorvex_span_join) {
+/// met, a group taking three numbers (whole, open, close); number i names
+/// entry i - 1 of `numbered`.
+///
+/// The buffer is sized ahead and written by index, `w` being its used
+/// length: a push or an extend is a call per field in an unoptimized build.
+fn encode(input: TokenStream, numbered: &mut Vec<Numbered>) -> Result<Vec<u8>, Failure> {
+    let mut out: Vec<u8> = vec![0; 4096];
+    out[0] = VERSION;
+    out[1] = if cfg!(zorvex_span_join) {
         FLAG_CAN_JOIN
     } else {
         0
     };
-    let mut out = vec![VERSION, flags];
-    let mut numbered = Vec::new();
-    let mut stack = vec![input.into_iter()];
+    let mut w = 2;
+    let mut stack: Vec<token_stream::IntoIter> = Vec::with_capacity(16);
+    stack.push(input.into_iter());
     while let Some(iter) = stack.last_mut() {
+        // Room for the longest record but for its text, which `put_display`
+        // makes room for itself.
+        if out.len() - w < MAX_RECORD {
+            out.resize(out.len() * 2, 0);
+        }
         let Some(tree) = iter.next() else {
             stack.pop();
             if !stack.is_empty() {
-                out.push(TAG_CLOSE);
+                out[w] = TAG_CLOSE;
+                w += 1;
             }
             continue;
         };
+        // Wraps past `u32::MAX`, which is caught once, after the loop.
+        let n = (numbered.len() as u32).wrapping_add(1);
         match &tree {
             TokenTree::Group(group) => {
-                out.push(TAG_OPEN);
-                for span in [group.span(), group.span_open(), group.span_close()] {
-                    numbered.push(Numbered::Span(span));
-                    put_number(&mut out, numbered.len());
-                }
-                out.push(match group.delimiter() {
+                out[w] = TAG_OPEN;
+                put_u32(&mut out, w + 1, n);
+                put_u32(&mut out, w + 5, n.wrapping_add(1));
+                put_u32(&mut out, w + 9, n.wrapping_add(2));
+                out[w + 13] = match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
-                });
+                };
+                w += 14;
+                numbered.push(Numbered::Span(group.span()));
+                numbered.push(Numbered::Span(group.span_open()));
+                numbered.push(Numbered::Span(group.span_close()));
                 stack.push(group.stream().into_iter());
                 continue;
             }
             TokenTree::Ident(ident) => {
-                out.push(TAG_IDENT);
-                put_number(&mut out, numbered.len() + 1);
-                put_display(&mut out, ident)?;
+                out[w] = TAG_IDENT;
+                put_u32(&mut out, w + 1, n);
+                w = put_display(&mut out, w + 5, ident)?;
             }
             TokenTree::Punct(punct) => {
-                out.push(TAG_PUNCT);
-                put_number(&mut out, numbered.len() + 1);
-                let ch = u8::try_from(u32::from(punct.as_char()))
-                    .map_err(|_| "non-ASCII punctuation in the input".to_string())?;
-                out.push(ch);
-                out.push(match punct.spacing() {
+                let ch = punct.as_char();
+                if !ch.is_ascii() {
+                    return Err(Failure::new("non-ASCII punctuation in the input"));
+                }
+                out[w] = TAG_PUNCT;
+                put_u32(&mut out, w + 1, n);
+                out[w + 5] = ch as u8;
+                out[w + 6] = match punct.spacing() {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
-                });
+                };
+                w += 7;
             }
             TokenTree::Literal(literal) => {
-                out.push(TAG_LITERAL);
-                put_number(&mut out, numbered.len() + 1);
-                put_display(&mut out, literal)?;
+                out[w] = TAG_LITERAL;
+                put_u32(&mut out, w + 1, n);
+                w = put_display(&mut out, w + 5, literal)?;
             }
         }
         numbered.push(Numbered::Leaf(tree));
     }
-    if u32::try_from(numbered.len()).is_err() {
-        return Err("too many tokens in the input".into());
+    if numbered.len() > u32::MAX as usize {
+        return Err(Failure::new("too many tokens in the input"));
     }
-    Ok((out, numbered))
+    out.truncate(w);
+    Ok(out)
 }
 
-/// Writes a span number; one past `u32::MAX` is caught once, by `encode`.
-fn put_number(out: &mut Vec<u8>, number: usize) {
-    let n = number as u32;
-    out.push(n as u8);
-    out.push((n >> 8) as u8);
-    out.push((n >> 16) as u8);
-    out.push((n >> 24) as u8);
+/// The longest input record without its text: an Open.
+const MAX_RECORD: usize = 14;
+
+fn put_u32(out: &mut [u8], at: usize, v: u32) {
+    out[at] = v as u8;
+    out[at + 1] = (v >> 8) as u8;
+    out[at + 2] = (v >> 16) as u8;
+    out[at + 3] = (v >> 24) as u8;
 }
 
-/// A token's text, formatted straight into the buffer after its length.
-fn put_display(out: &mut Vec<u8>, token: &dyn std::fmt::Display) -> Result<(), String> {
-    let at = out.len();
-    out.extend_from_slice(&[0; 4]);
-    write!(out, "{token}").map_err(|_| "unprintable token in the input".to_string())?;
-    let len = u32::try_from(out.len() - at - 4).map_err(|_| "token text too long".to_string())?;
-    out[at..at + 4].copy_from_slice(&len.to_le_bytes());
-    Ok(())
+/// Writes what a token's `Display` writes at `out[w..]`, growing `out` as
+/// needed.
+struct ByteSink<'a> {
+    out: &'a mut Vec<u8>,
+    w: usize,
 }
 
-/// Reads the engine's answer. A read past the end gives zeros and marks the
-/// reader truncated, which each record checks before anything is built from
-/// it: the hot loop then carries no `Result` per byte, which costs calls in
-/// an unoptimized build.
-struct Reader<'a> {
-    bytes: &'a [u8],
-    pos: usize,
-    truncated: bool,
-    /// The span of the last descriptor, which a repeat stands for.
-    last_span: Option<Span>,
-}
-
-impl<'a> Reader<'a> {
-    fn u8(&mut self) -> u8 {
-        if self.pos < self.bytes.len() {
-            self.pos += 1;
-            return self.bytes[self.pos - 1];
+impl fmt::Write for ByteSink<'_> {
+    fn write_str(&mut self, text: &str) -> fmt::Result {
+        let end = self.w + text.len();
+        if end > self.out.len() {
+            self.out.resize(2 * end, 0);
         }
-        self.truncated = true;
-        0
-    }
-
-    fn u32(&mut self) -> u32 {
-        let p = self.pos;
-        if self.bytes.len() - p < 4 {
-            self.truncated = true;
-            self.pos = self.bytes.len();
-            return 0;
-        }
-        self.pos = p + 4;
-        let b = self.bytes;
-        u32::from(b[p])
-            | u32::from(b[p + 1]) << 8
-            | u32::from(b[p + 2]) << 16
-            | u32::from(b[p + 3]) << 24
-    }
-
-    fn text(&mut self) -> Result<&'a str, String> {
-        let len = self.u32() as usize;
-        let at = self.pos;
-        if self.bytes.len() - at < len {
-            self.truncated = true;
-            self.pos = self.bytes.len();
-            return Ok("");
-        }
-        self.pos = at + len;
-        std::str::from_utf8(&self.bytes[at..at + len])
-            .map_err(|_| format!("engine output has invalid UTF-8 at byte {at}"))
-    }
-
-    /// The end of a record: whether all of it was there.
-    fn check(&self) -> Result<(), String> {
-        if self.truncated {
-            return Err("engine output truncated".into());
-        }
+        self.out[self.w..end].copy_from_slice(text.as_bytes());
+        self.w = end;
         Ok(())
     }
+}
 
-    fn span(&mut self, spans: &[Numbered]) -> Result<Span, String> {
-        let span = match self.u8() {
-            SPAN_REPEAT => {
-                return self
-                    .last_span
-                    .ok_or_else(|| "engine output repeats a span it never gave".to_string())
-            }
-            SPAN_BASE => base_span(spans, self.u32())?,
+/// A token's length and text at `out[at..]`, formatted straight into the
+/// buffer; returns the end of what it wrote.
+fn put_display(out: &mut Vec<u8>, at: usize, token: &dyn fmt::Display) -> Result<usize, Failure> {
+    let mut sink = ByteSink { out, w: at + 4 };
+    if fmt::write(&mut sink, format_args!("{token}")).is_err() {
+        return Err(Failure::new("unprintable token in the input"));
+    }
+    let end = sink.w;
+    let len = end - at - 4;
+    if len > u32::MAX as usize {
+        return Err(Failure::new("token text too long"));
+    }
+    put_u32(out, at, len as u32);
+    Ok(end)
+}
+
+/// The little-endian `u32` at `b[p..p + 4]`, which the caller has checked
+/// is there.
+fn u32_at(b: &[u8], p: usize) -> u32 {
+    b[p] as u32 | (b[p + 1] as u32) << 8 | (b[p + 2] as u32) << 16 | (b[p + 3] as u32) << 24
+}
+
+/// Resolves the answer's span descriptors over the input's numbers.
+struct Spans<'a> {
+    numbered: &'a [Numbered],
+    call_site: Span,
+    /// The span of the last descriptor, which a repeat stands for.
+    last: Option<Span>,
+}
+
+impl Spans<'_> {
+    /// Span number `id` of the input; 0 is the call site.
+    fn base(&self, id: u32) -> Result<Span, &'static str> {
+        let id = id as usize;
+        if id == 0 {
+            return Ok(self.call_site);
+        }
+        if id > self.numbered.len() {
+            return Err("span number out of range");
+        }
+        match &self.numbered[id - 1] {
+            Numbered::Leaf(tree) => Ok(tree.span()),
+            Numbered::Span(span) => Ok(*span),
+        }
+    }
+
+    /// Reads the descriptor at `b[*p..]` and moves `*p` past it.
+    fn read(&mut self, b: &[u8], p: &mut usize) -> Result<Span, &'static str> {
+        let at = *p;
+        if at >= b.len() {
+            return Err("truncated span");
+        }
+        let kind = b[at];
+        if kind == SPAN_REPEAT {
+            *p = at + 1;
+            return match self.last {
+                Some(span) => Ok(span),
+                None => Err("repeat of a span never given"),
+            };
+        }
+        let words = match kind {
+            SPAN_BASE => 1,
+            SPAN_LOCATED_AT => 2,
+            SPAN_JOIN => 3,
+            _ => return Err("unknown span kind"),
+        };
+        if b.len() - at - 1 < 4 * words {
+            return Err("truncated span");
+        }
+        *p = at + 1 + 4 * words;
+        let a = self.base(u32_at(b, at + 1))?;
+        let span = if kind == SPAN_BASE {
+            a
+        } else if kind == SPAN_LOCATED_AT {
             // `x.located_at(y)` resolves as `x` and points where `y` points;
             // the descriptor's `a` is where it points, `b` how it resolves.
-            SPAN_LOCATED_AT => {
-                let at = base_span(spans, self.u32())?;
-                base_span(spans, self.u32())?.located_at(at)
-            }
-            SPAN_JOIN => {
-                let first = base_span(spans, self.u32())?;
-                let last = base_span(spans, self.u32())?;
-                join(first, last, base_span(spans, self.u32())?)
-            }
-            kind => return Err(format!("unknown span kind {kind}")),
+            self.base(u32_at(b, at + 5))?.located_at(a)
+        } else {
+            let last = self.base(u32_at(b, at + 5))?;
+            join(a, last, self.base(u32_at(b, at + 9))?)
         };
-        self.last_span = Some(span);
+        self.last = Some(span);
         Ok(span)
     }
 }
 
-/// Span number `id` of the input; 0 is the call site. A read past the end
-/// of the answer gives 0 too, which the record's check then rejects.
-fn base_span(spans: &[Numbered], id: u32) -> Result<Span, String> {
-    let id = id as usize;
-    if id == 0 {
-        return Ok(Span::call_site());
+/// The bytes of a length-prefixed text at `b[*p..]`, moving `*p` past it.
+fn read_text<'a>(b: &'a [u8], p: &mut usize) -> Result<&'a [u8], &'static str> {
+    let at = *p;
+    if b.len() - at < 4 {
+        return Err("truncated text");
     }
-    if id > spans.len() {
-        return Err(format!(
-            "span {id} out of range (the input has {})",
-            spans.len()
-        ));
+    let len = u32_at(b, at) as usize;
+    if b.len() - at - 4 < len {
+        return Err("truncated text");
     }
-    Ok(spans[id - 1].span())
+    *p = at + 4 + len;
+    Ok(&b[at + 4..at + 4 + len])
+}
+
+fn utf8(bytes: &[u8]) -> Result<&str, &'static str> {
+    match std::str::from_utf8(bytes) {
+        Ok(text) => Ok(text),
+        Err(_) => Err("invalid UTF-8"),
+    }
 }
 
 #[cfg(zorvex_span_join)]
 fn join(first: Span, last: Span, fallback: Span) -> Span {
-    first.join(last).unwrap_or(fallback)
+    match first.join(last) {
+        Some(span) => span,
+        None => fallback,
+    }
 }
 
 #[cfg(not(zorvex_span_join))]
@@ -314,173 +392,212 @@ fn join(_first: Span, _last: Span, fallback: Span) -> Span {
     fallback
 }
 
-/// A group being built, or at the bottom the output itself. Its contents
-/// are gathered as trees and, where text runs break them up, as finished
-/// streams in order; each goes to the compiler in one call at the end.
+/// A group being built, or at the bottom the output itself. Its contents are
+/// the trees from `trees` on in the shared tree list and, where text runs
+/// break them up, the finished streams from `parts` on in the shared stream
+/// list; each goes to the compiler in one call when the group closes.
+#[derive(Clone, Copy)]
 struct Frame {
     delimiter: Delimiter,
     span: Span,
-    trees: Vec<TokenTree>,
-    parts: Vec<TokenStream>,
+    trees: usize,
+    parts: usize,
 }
 
-impl Frame {
-    fn new(delimiter: Delimiter, span: Span) -> Frame {
-        Frame {
-            delimiter,
-            span,
-            trees: Vec::new(),
-            parts: Vec::new(),
-        }
-    }
-
-    fn push_stream(&mut self, stream: TokenStream) {
-        if !self.trees.is_empty() {
-            let trees = std::mem::take(&mut self.trees);
-            self.parts.push(trees.into_iter().collect());
-        }
-        self.parts.push(stream);
-    }
-
-    fn finish(mut self) -> TokenStream {
-        if self.parts.is_empty() {
-            return self.trees.into_iter().collect();
-        }
-        if !self.trees.is_empty() {
-            self.parts.push(self.trees.into_iter().collect());
-        }
-        if self.parts.len() == 1 {
-            return self.parts.pop().unwrap_or_default();
-        }
-        self.parts.into_iter().collect()
+/// Moves the trees gathered since `from` into one stream at the end of
+/// `parts`.
+fn flush(trees: &mut Vec<TokenTree>, from: usize, parts: &mut Vec<TokenStream>) {
+    if trees.len() > from {
+        parts.push(TokenStream::from_iter(trees.drain(from..)));
     }
 }
 
-fn decode(bytes: &[u8], spans: &[Numbered]) -> Result<TokenStream, String> {
-    let mut reader = Reader {
-        bytes,
-        pos: 0,
-        truncated: false,
-        last_span: None,
+/// The contents of `frame`, taken off the shared lists.
+fn finish(trees: &mut Vec<TokenTree>, parts: &mut Vec<TokenStream>, frame: &Frame) -> TokenStream {
+    if parts.len() == frame.parts {
+        return TokenStream::from_iter(trees.drain(frame.trees..));
+    }
+    flush(trees, frame.trees, parts);
+    if parts.len() == frame.parts + 1 {
+        if let Some(stream) = parts.pop() {
+            return stream;
+        }
+    }
+    TokenStream::from_iter(parts.drain(frame.parts..))
+}
+
+fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
+    let call_site = Span::call_site();
+    let mut spans = Spans {
+        numbered,
+        call_site,
+        last: None,
     };
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(b.len() / 8 + 16);
+    let mut parts: Vec<TokenStream> = Vec::with_capacity(64);
     // `top` is the innermost group being built, `outer` the ones around it;
     // at the bottom is the output itself, whose delimiter and span are unused.
-    let mut top = Frame::new(Delimiter::None, Span::call_site());
-    let mut outer: Vec<Frame> = Vec::new();
-    while reader.pos < bytes.len() {
-        let tree = match reader.u8() {
+    let mut top = Frame {
+        delimiter: Delimiter::None,
+        span: call_site,
+        trees: 0,
+        parts: 0,
+    };
+    let mut outer: Vec<Frame> = Vec::with_capacity(16);
+    let mut p = 0;
+    while p < b.len() {
+        let at = p;
+        // Every failure in a record names the record's first byte.
+        macro_rules! fail {
+            ($what:expr) => {
+                return Err(Failure {
+                    what: $what,
+                    at: Some(at),
+                })
+            };
+        }
+        macro_rules! get {
+            ($read:expr) => {
+                match $read {
+                    Ok(value) => value,
+                    Err(what) => fail!(what),
+                }
+            };
+        }
+        let tag = b[p];
+        p += 1;
+        let tree = match tag {
             TAG_TEXT => {
-                let text = reader.text()?;
-                reader.check()?;
-                let stream = TokenStream::from_str(text)
-                    .map_err(|_| format!("engine output has unlexable text {text:?}"))?;
-                top.push_stream(stream);
+                let text = get!(utf8(get!(read_text(b, &mut p))));
+                let Ok(stream) = TokenStream::from_str(text) else {
+                    fail!("unlexable text")
+                };
+                flush(&mut trees, top.trees, &mut parts);
+                parts.push(stream);
                 continue;
             }
             TAG_COPY => {
-                let id = reader.u32() as usize;
-                reader.check()?;
-                match spans.get(id.wrapping_sub(1)) {
-                    Some(Numbered::Leaf(tree)) => tree.clone(),
-                    _ => {
-                        return Err(format!(
-                            "engine output copies {id}, which is no input token"
-                        ))
-                    }
+                if b.len() - p < 4 {
+                    fail!("truncated copy")
+                }
+                let id = u32_at(b, p) as usize;
+                p += 4;
+                if id == 0 || id > numbered.len() {
+                    fail!("copy of no input token")
+                }
+                match &numbered[id - 1] {
+                    Numbered::Leaf(tree) => tree.clone(),
+                    Numbered::Span(_) => fail!("copy of no input token"),
                 }
             }
             TAG_IDENT => {
-                let span = reader.span(spans)?;
-                let text = reader.text()?;
-                reader.check()?;
-                TokenTree::Ident(make_ident(text, span)?)
+                let span = get!(spans.read(b, &mut p));
+                let text = get!(read_text(b, &mut p));
+                TokenTree::Ident(get!(make_ident(text, span)))
             }
             TAG_PUNCT => {
-                let span = reader.span(spans)?;
-                let ch = char::from(reader.u8());
-                let spacing = match reader.u8() {
+                let span = get!(spans.read(b, &mut p));
+                if b.len() - p < 2 {
+                    fail!("truncated punctuation")
+                }
+                let ch = char::from(b[p]);
+                let spacing = match b[p + 1] {
                     0 => Spacing::Alone,
                     1 => Spacing::Joint,
-                    other => return Err(format!("unknown spacing {other}")),
+                    _ => fail!("unknown spacing"),
                 };
-                reader.check()?;
+                p += 2;
                 if !is_punct(ch) {
-                    return Err(format!("invalid punctuation {ch:?}"));
+                    fail!("invalid punctuation")
                 }
                 let mut punct = Punct::new(ch, spacing);
                 punct.set_span(span);
                 TokenTree::Punct(punct)
             }
             TAG_LITERAL => {
-                let span = reader.span(spans)?;
-                let text = reader.text()?;
-                reader.check()?;
-                let mut literal =
-                    Literal::from_str(text).map_err(|_| format!("invalid literal {text:?}"))?;
+                let span = get!(spans.read(b, &mut p));
+                let text = get!(utf8(get!(read_text(b, &mut p))));
+                let Ok(mut literal) = Literal::from_str(text) else {
+                    fail!("invalid literal")
+                };
                 literal.set_span(span);
                 TokenTree::Literal(literal)
             }
             TAG_OPEN => {
-                let span = reader.span(spans)?;
-                let delimiter = match reader.u8() {
+                let span = get!(spans.read(b, &mut p));
+                if p >= b.len() {
+                    fail!("truncated group")
+                }
+                let delimiter = match b[p] {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
-                    other => return Err(format!("unknown delimiter {other}")),
+                    _ => fail!("unknown delimiter"),
                 };
-                reader.check()?;
-                outer.push(std::mem::replace(&mut top, Frame::new(delimiter, span)));
+                p += 1;
+                outer.push(top);
+                top = Frame {
+                    delimiter,
+                    span,
+                    trees: trees.len(),
+                    parts: parts.len(),
+                };
                 continue;
             }
             TAG_CLOSE => {
                 let Some(enclosing) = outer.pop() else {
-                    return Err("engine output closes a group it never opened".into());
+                    fail!("close of a group never opened")
                 };
-                let done = std::mem::replace(&mut top, enclosing);
-                let (delimiter, span) = (done.delimiter, done.span);
-                let mut group = Group::new(delimiter, done.finish());
-                group.set_span(span);
+                let mut group = Group::new(top.delimiter, finish(&mut trees, &mut parts, &top));
+                group.set_span(top.span);
+                top = enclosing;
                 TokenTree::Group(group)
             }
-            other => return Err(format!("unknown token tag {other}")),
+            _ => fail!("unknown token tag"),
         };
-        top.trees.push(tree);
+        trees.push(tree);
     }
     if !outer.is_empty() {
-        return Err("engine output leaves a group open".into());
+        return Err(Failure {
+            what: "a group left open",
+            at: Some(b.len()),
+        });
     }
-    Ok(top.finish())
+    Ok(finish(&mut trees, &mut parts, &top))
 }
 
-fn make_ident(text: &str, span: Span) -> Result<Ident, String> {
-    if is_ascii_ident(text.as_bytes()) {
-        return Ok(Ident::new(text, span));
+fn make_ident(text: &[u8], span: Span) -> Result<Ident, &'static str> {
+    if is_ascii_ident(text) {
+        // SAFETY: an ASCII identifier is ASCII, hence UTF-8.
+        return Ok(Ident::new(
+            unsafe { std::str::from_utf8_unchecked(text) },
+            span,
+        ));
     }
+    let text = utf8(text)?;
     if let Some(name) = text.strip_prefix("r#") {
         // These cannot be raw identifiers; `Ident::new_raw` would panic.
         if !is_ident(name) || matches!(name, "_" | "crate" | "self" | "super" | "Self") {
-            return Err(format!("invalid raw identifier {text:?}"));
+            return Err("invalid raw identifier");
         }
         return Ok(Ident::new_raw(name, span));
     }
     if !is_ident(text) {
-        return Err(format!("invalid identifier {text:?}"));
+        return Err("invalid identifier");
     }
     Ok(Ident::new(text, span))
 }
 
 /// The common case, checked without decoding characters.
 fn is_ascii_ident(text: &[u8]) -> bool {
-    let Some((&first, rest)) = text.split_first() else {
-        return false;
-    };
-    if !(first == b'_' || first.is_ascii_alphabetic()) {
+    // Of the bytes the loop accepts, only digits sort before `A`.
+    if text.is_empty() || text[0] <= b'9' {
         return false;
     }
     let mut i = 0;
-    while i < rest.len() {
-        if !(rest[i] == b'_' || rest[i].is_ascii_alphanumeric()) {
+    while i < text.len() {
+        if !matches!(text[i], b'a'..=b'z' | b'A'..=b'Z' | b'0'..=b'9' | b'_') {
             return false;
         }
         i += 1;
@@ -497,7 +614,12 @@ fn is_ident(text: &str) -> bool {
         Some(first) if first == '_' || first.is_alphabetic() => {}
         _ => return false,
     }
-    chars.all(|c| c == '_' || c.is_alphanumeric())
+    for c in chars {
+        if !(c == '_' || c.is_alphanumeric()) {
+            return false;
+        }
+    }
+    true
 }
 
 fn is_punct(ch: char) -> bool {
@@ -530,25 +652,24 @@ fn is_punct(ch: char) -> bool {
 /// `::core::compile_error! { "zorvex: internal error: …" }` at the call site.
 fn internal_error(why: &str) -> TokenStream {
     let span = Span::call_site();
-    let punct = |ch, spacing| {
-        let mut punct = Punct::new(ch, spacing);
-        punct.set_span(span);
-        TokenTree::Punct(punct)
-    };
     let mut message = Literal::string(&format!("zorvex: internal error: {why}"));
     message.set_span(span);
     let mut body = Group::new(Delimiter::Brace, TokenTree::Literal(message).into());
     body.set_span(span);
-    [
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        TokenTree::Ident(Ident::new("core", span)),
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        TokenTree::Ident(Ident::new("compile_error", span)),
-        punct('!', Spacing::Alone),
-        TokenTree::Group(body),
-    ]
-    .into_iter()
-    .collect()
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(8);
+    trees.push(punct_at(':', Spacing::Joint, span));
+    trees.push(punct_at(':', Spacing::Alone, span));
+    trees.push(TokenTree::Ident(Ident::new("core", span)));
+    trees.push(punct_at(':', Spacing::Joint, span));
+    trees.push(punct_at(':', Spacing::Alone, span));
+    trees.push(TokenTree::Ident(Ident::new("compile_error", span)));
+    trees.push(punct_at('!', Spacing::Alone, span));
+    trees.push(TokenTree::Group(body));
+    TokenStream::from_iter(trees.drain(0..))
+}
+
+fn punct_at(ch: char, spacing: Spacing, span: Span) -> TokenTree {
+    let mut punct = Punct::new(ch, spacing);
+    punct.set_span(span);
+    TokenTree::Punct(punct)
 }

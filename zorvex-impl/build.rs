@@ -30,6 +30,9 @@ use std::time::Duration;
 //                   <iterator>: 26% fewer compiler instructions at -Og, 17%
 //                   fewer at -O1 (cachegrind); CPU time with Vec alone
 //                   -Og 7.2 s -> 5.6 s, -O1 11.0 s -> 8.4 s
+//   engine with Str in place of std::string_view, no <string_view>: 4.0%
+//                   fewer compiler instructions at -Og, 2.7% fewer at -O1;
+//                   the engine's headers alone 41% fewer (774 M -> 454 M)
 //   clean -j2 build of a crate using the derive: the C++ is 9.8 s of 13.4 s
 //                   wall; this script's own compile 1.7 s, the proc-macro
 //                   crate 1.2 s

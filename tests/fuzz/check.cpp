@@ -57,7 +57,8 @@ bool is_literal(std::string_view text) {
   Result<TokenStream> lexed = lex(text, map);
   return lexed.ok() && lexed.value().size() == 1 &&
          lexed.value().tokens[0].kind == Token::Kind::Literal &&
-         (lexed.value().tokens[0].text == text || text.find("\r\n") != std::string_view::npos);
+         (lexed.value().tokens[0].text == to_str(text) ||
+          text.find("\r\n") != std::string_view::npos);
 }
 
 void check_span(Span span, uint32_t max_id) {
@@ -85,7 +86,8 @@ void check_stream(const TokenStream& stream, uint32_t max_id) {
     check_span(token.span, max_id);
     switch (token.kind) {
       case Token::Kind::Ident:
-        if (!is_identifier(token.text)) fail("malformed identifier: " + token.text);
+        if (!is_identifier(std_view(token.text)))
+          fail(std_view("malformed identifier: " + token.text));
         break;
       case Token::Kind::Punct:
         if (token.ch == 0 || PUNCT_CHARS.find(token.ch) == std::string_view::npos) {
@@ -97,7 +99,7 @@ void check_stream(const TokenStream& stream, uint32_t max_id) {
         }
         break;
       case Token::Kind::Literal:
-        if (!is_literal(token.text)) fail("malformed literal: " + token.text);
+        if (!is_literal(std_view(token.text))) fail(std_view("malformed literal: " + token.text));
         break;
       case Token::Kind::Group:
         if (token.delimiter > Delimiter::None) fail("unknown delimiter");
@@ -239,7 +241,7 @@ TokenStream read_wire_output(const uint8_t* data, size_t len, const TokenStream&
     switch (in.u8()) {
       case 0: {
         Span s = span();
-        out.ident(text(), s);
+        out.ident(to_str(text()), s);
         break;
       }
       case 1: {
@@ -250,7 +252,7 @@ TokenStream read_wire_output(const uint8_t* data, size_t len, const TokenStream&
       }
       case 2: {
         Span s = span();
-        out.literal(text(), s);
+        out.literal(to_str(text()), s);
         break;
       }
       case 3: {
@@ -308,7 +310,7 @@ std::vector<uint8_t> encode_input(const TokenStream& stream) {
       case Token::Kind::Ident:
         out.push_back(0);
         u32(t.span.a);
-        text(t.text);
+        text(std_view(t.text));
         break;
       case Token::Kind::Punct:
         out.push_back(1);
@@ -319,7 +321,7 @@ std::vector<uint8_t> encode_input(const TokenStream& stream) {
       case Token::Kind::Literal:
         out.push_back(2);
         u32(t.span.a);
-        text(t.text);
+        text(std_view(t.text));
         break;
       case Token::Kind::Group:
         out.push_back(3);

@@ -24,12 +24,12 @@ uint32_t max_id(const SourceMap& map) {
 }
 
 void check_printed(const TokenStream& out) {
-  const std::string text(std::string_view(to_string(out)));
+  const std::string text(std_view(to_string(out)));
   SourceMap map;
   Result<TokenStream> again = lex(text, map);
-  if (!again.ok()) fail("printed output does not lex: " + again.error().messages[0].text);
+  if (!again.ok()) fail(std_view("printed output does not lex: " + again.error().messages[0].text));
   // Only a literal that still holds a CRLF may come back changed (see check.cpp).
-  if (to_string(again.value()) != text && text.find("\r\n") == std::string::npos) {
+  if (to_string(again.value()) != to_str(text) && text.find("\r\n") == std::string::npos) {
     fail("printed output lexes to different tokens");
   }
 }

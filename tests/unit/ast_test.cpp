@@ -16,7 +16,7 @@ std::string fields_summary(const Vec<ast::Field>& fields) {
   for (const ast::Field& f : fields) {
     if (!out.empty()) out += ' ';
     if (const IdentUnraw* n = f.member.named())
-      out += n->ident().text;
+      out += std_view(n->ident().text);
     else
       out += "#" + std::to_string(f.member.unnamed()->index);
     if (f.uses_type_param) out += '*';
@@ -43,7 +43,8 @@ TEST(InputModel, StructFieldsAndMembers) {
       {"struct S { a: u8, r#type: u8, source: E }", "a r#type source"},
       {"struct S<'a, T, const N: usize> { a: &'a T, b: [T; N], c: T, d: Vec<T>, e: u8 }",
        "a b c* d* e"},
-      {"struct S<T>(Option<Box<T>>, <T as Tr>::X, T::Y, fn() -> T) where T: Clone;", "#0* #1* #2* #3"},
+      {"struct S<T>(Option<Box<T>>, <T as Tr>::X, T::Y, fn() -> T) where T: Clone;",
+       "#0* #1* #2* #3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -124,10 +125,13 @@ TEST(InputModel, Errors) {
     uint32_t end_column;
   } cases[] = {
       // A union's attributes are never read: the malformed one does not matter.
-      {"#[error(42)] union U<T> where T: Copy { a: T }", "union as errors are not supported", 1, 47},
+      {"#[error(42)] union U<T> where T: Copy { a: T }", "union as errors are not supported", 1,
+       47},
       // A message that fails on the second variant is the whole result.
-      {"#[error(\"{0}\", x)] enum E { A { a: u8 }, B(u8) }", "ambiguous reference to positional "
-       "arguments by number in a tuple variant; change this to a named argument", 16, 17},
+      {"#[error(\"{0}\", x)] enum E { A { a: u8 }, B(u8) }",
+       "ambiguous reference to positional "
+       "arguments by number in a tuple variant; change this to a named argument",
+       16, 17},
       // The struct's own attributes come before its fields.
       {"#[error()] struct S { #[source] #[source] a: E }",
        "unexpected end of input, expected one of: string literal, `transparent`, `fmt`", 9, 10},

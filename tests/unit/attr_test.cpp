@@ -31,7 +31,7 @@ std::string dump(const TokenStream& stream) {
         out += t.delimiter == Delimiter::None ? ">>" : delimiter_text(t.delimiter, false);
         break;
       default:
-        out += t.text;
+        out += std_view(t.text);
     }
   }
   return out;
@@ -59,7 +59,7 @@ Span span_of(const TokenBuffer& buffer, std::string_view what, int nth = 0) {
     } else if (t.kind == Token::Kind::Punct) {
       hit = what.size() == 1 && what[0] == t.ch;
     } else if (t.kind == Token::Kind::Ident || t.kind == Token::Kind::Literal) {
-      hit = t.text == what;
+      hit = t.text == to_str(what);
     }
     if (hit && nth-- == 0) return span;
   }
@@ -71,12 +71,13 @@ Span span_of(const TokenBuffer& buffer, std::string_view what, int nth = 0) {
 std::string summary(const Attrs& attrs) {
   std::string out;
   if (attrs.display) {
-    out += "display " + attrs.display->message.text;
-    if (!attrs.display->args.empty()) out += " args[" + to_string(attrs.display->args) + "]";
+    out += std_view("display " + attrs.display->message.text);
+    if (!attrs.display->args.empty())
+      out += std_view(" args[" + to_string(attrs.display->args) + "]");
     if (attrs.display->needs_formatting) out += " needs_formatting";
     out += "\n";
   }
-  if (attrs.fmt) out += "fmt[" + to_string(attrs.fmt->path) + "]\n";
+  if (attrs.fmt) out += std_view("fmt[" + to_string(attrs.fmt->path) + "]\n");
   if (attrs.transparent) out += "transparent\n";
   if (attrs.source) out += "source\n";
   if (attrs.from) out += "from\n";
@@ -132,7 +133,7 @@ TEST(Get, FmtKeepsTheWrittenPath) {
     Result<Attrs> attrs = get(p->node.attrs);
     ASSERT_TRUE(attrs.ok()) << attrs.error().messages[0].text;
     ASSERT_TRUE(attrs.value().fmt);
-    EXPECT_EQ(to_string(attrs.value().fmt->path), printed(path));
+    EXPECT_EQ(str(to_string(attrs.value().fmt->path)), printed(path));
     EXPECT_EQ(attrs.value().fmt->attr, &p->node.attrs[0]);
   }
 }
@@ -518,7 +519,7 @@ TEST(DisplayEmission, WriteForms) {
     SCOPED_TRACE(c.name);
     TokenStream out;
     c.display.to_tokens(out);
-    EXPECT_EQ(to_string(out), printed(c.expected));
+    EXPECT_EQ(str(to_string(out)), printed(c.expected));
   }
 }
 
@@ -561,7 +562,7 @@ TEST(DisplayEmission, Spans) {
     else if (t[i].kind == Token::Kind::Punct)
       interpolated += std::string(1, t[i].ch) + " ";
     else
-      interpolated += t[i].text + " ";
+      interpolated += std_view(t[i].text + " ");
   }
   EXPECT_EQ(interpolated,
             "_0 . as_display () _1 __display0 __field1 \"{__display0} {__field1:?}\" , x = 1 ");
@@ -589,11 +590,11 @@ TEST(TraitEmission, NinePaths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     TokenStream out = to_tokens(c.trait);
-    EXPECT_EQ(to_string(out), printed(c.path));
+    EXPECT_EQ(str(to_string(out)), printed(c.path));
     for (const Token& token : out.tokens) EXPECT_TRUE(token.span.is_call_site());
     TokenStream appended = lex_ok("T:");
     to_tokens(c.trait, appended);
-    EXPECT_EQ(to_string(appended), printed(std::string("T: ") + c.path));
+    EXPECT_EQ(str(to_string(appended)), printed(std::string("T: ") + c.path));
   }
   EXPECT_LT(Trait::UpperHex, Trait::Pointer);
   EXPECT_LT(Trait::Pointer, Trait::Binary);

@@ -157,7 +157,7 @@ std::string records(const Vec<uint8_t>& b) {
 TokenStream call_site_tokens(std::string_view source, std::string_view at = "") {
   TokenStream s = lex_ok(source);
   for (Token& t : s.tokens) {
-    t.span = t.open = t.close = t.is_ident(at) ? Span::base(9) : Span::call_site();
+    t.span = t.open = t.close = t.is_ident(to_str(at)) ? Span::base(9) : Span::call_site();
   }
   return s;
 }
@@ -225,10 +225,10 @@ std::vector<uint8_t> wire(const TokenStream& stream) {
   for (const Token& t : stream.tokens) {
     switch (t.kind) {
       case Token::Kind::Ident:
-        in.ident(t.span.a, t.text);
+        in.ident(t.span.a, std_view(t.text));
         break;
       case Token::Kind::Literal:
-        in.literal(t.span.a, t.text);
+        in.literal(t.span.a, std_view(t.text));
         break;
       case Token::Kind::Punct:
         in.punct(t.span.a, t.ch, t.spacing == Spacing::Joint);

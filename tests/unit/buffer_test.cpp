@@ -41,7 +41,7 @@ TokenBuffer nested_invisible() {
 std::string idents(Cursor c) {
   std::string out;
   while (auto leaf = c.ident()) {
-    out += leaf->token->text;
+    out += std_view(leaf->token->text);
     c = leaf->next;
     // Never at the End of a group entered transparently.
     if (!c.eof()) {

@@ -20,7 +20,7 @@ struct Expansion {
   // The span of the first input token with this text.
   Span input_span(std::string_view ident) const {
     for (const Token& t : built->def.buffer.entries) {
-      if (t.is_ident(ident)) return t.span;
+      if (t.is_ident(to_str(ident))) return t.span;
     }
     ADD_FAILURE() << "no `" << ident << "` in the input";
     return Span::call_site();
@@ -28,7 +28,7 @@ struct Expansion {
   // The n-th output identifier with this text (from 0).
   const Token& output(std::string_view ident, int n = 0) const {
     for (const Token& t : out.tokens) {
-      if (t.is_ident(ident) && n-- == 0) return t;
+      if (t.is_ident(to_str(ident)) && n-- == 0) return t;
     }
     ADD_FAILURE() << "no `" << ident << "` in the output";
     return out.tokens.front();

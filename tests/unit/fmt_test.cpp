@@ -67,7 +67,7 @@ TEST(Discovery, NamedArgsAndFirstPositional) {
       EXPECT_FALSE(args.first_positional.has_value());
     } else {
       ASSERT_TRUE(args.first_positional.has_value());
-      EXPECT_EQ(to_string(*args.first_positional), printed(c.positional));
+      EXPECT_EQ(str(to_string(*args.first_positional)), printed(c.positional));
     }
   }
 }
@@ -136,17 +136,17 @@ TEST(Discovery, BetweenStopsInsideGroups) {
     ASSERT_TRUE(group_token->is_group());
     Cursor at_c = Cursor::inside(group_token);
     at_c = at_c.token_tree()->next;
-    EXPECT_EQ(to_string(between(begin, at_c)), printed(c.expected));
+    EXPECT_EQ(str(to_string(between(begin, at_c))), printed(c.expected));
   }
   TokenBuffer buffer = make_buffer(lex_ok("a (b c) d"));
   Cursor begin = Cursor::begin(buffer);
   Cursor end = begin.token_tree()->next.token_tree()->next;
-  EXPECT_EQ(to_string(between(begin, end)), printed("a (b c)"));
+  EXPECT_EQ(str(to_string(between(begin, end))), printed("a (b c)"));
   EXPECT_TRUE(between(begin, begin).empty());
 }
 
 TEST(Take, AsciiPrefixes) {
-  std::string_view rest = "0123x";
+  Str rest = "0123x";
   EXPECT_EQ(take_int(rest), "0123");
   EXPECT_EQ(rest, "x");
   EXPECT_EQ(take_int(rest), "");
@@ -180,7 +180,7 @@ Vec<ast::Field> make_fields(std::string_view spec) {
       if (word[0] >= '0' && word[0] <= '9') return MemberUnraw{Unnamed{i, Span::call_site()}};
       Token ident;
       ident.kind = Token::Kind::Ident;
-      ident.text = std::string(word);
+      ident.text = to_str(word);
       ident.span = field_span(i);
       return MemberUnraw{IdentUnraw(std::move(ident))};
     }();
@@ -219,7 +219,7 @@ std::string bindings_text(const Vec<Binding>& bindings) {
   std::string out;
   for (const Binding& b : bindings) {
     if (!out.empty()) out += "; ";
-    out += b.local.text + " = " + to_string(b.value);
+    out += std_view(b.local.text + " = " + to_string(b.value));
   }
   return out;
 }
@@ -317,7 +317,7 @@ TEST(ExpandShorthand, Rewrites) {
     ASSERT_TRUE(status.ok()) << status.error().messages[0].text;
     Result<Text> text = str_value(display.message);
     ASSERT_TRUE(text.ok());
-    EXPECT_EQ(text.value(), c.message);
+    EXPECT_EQ(str(text.value()), c.message);
     EXPECT_EQ(bindings_text(display.bindings), expected_bindings(c.bindings));
     EXPECT_EQ(traits_text(display.field_traits), c.traits);
     EXPECT_EQ(display.uses_display_adapter, (c.flags & ADAPTER) != 0);
@@ -409,7 +409,7 @@ TEST(ExpandShorthand, AmbiguousPositionalNumber) {
     ASSERT_FALSE(status.ok());
     const Error& error = status.error();
     ASSERT_EQ(error.messages.size(), 1u);
-    EXPECT_EQ(error.messages[0].text,
+    EXPECT_EQ(str(error.messages[0].text),
               "ambiguous reference to positional arguments by number in a " + std::string(c.word) +
                   "; change this to a named argument");
     // From the first token of the argument to its last.

@@ -21,10 +21,10 @@ std::string dump(const TokenStream& stream) {
     if (!out.empty()) out += ' ';
     switch (t.kind) {
       case Token::Kind::Ident:
-        out += "I(" + t.text + ")";
+        out += std_view("I(" + t.text + ")");
         break;
       case Token::Kind::Literal:
-        out += "L(" + t.text + ")";
+        out += std_view("L(" + t.text + ")");
         break;
       case Token::Kind::Punct:
         out += t.spacing == Spacing::Joint ? "J(" : "P(";

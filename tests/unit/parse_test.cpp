@@ -27,7 +27,7 @@ struct Input {
         if (t.delimiter == Delimiter::None || what != delimiter_text(t.delimiter, open)) continue;
         if (nth-- == 0) return open ? t.open : t.close;
       } else if ((t.kind == Token::Kind::Punct && what.size() == 1 && t.ch == what[0]) ||
-                 (t.kind != Token::Kind::Punct && t.text == what)) {
+                 (t.kind != Token::Kind::Punct && t.text == to_str(what))) {
         if (nth-- == 0) return t.span;
       }
     }
@@ -55,7 +55,7 @@ Status dropped(Result<T> result) {
 
 void expect_error(const Error& error, std::string_view text, Span at) {
   ASSERT_EQ(error.messages.size(), 1u);
-  EXPECT_EQ(error.messages[0].text, text);
+  EXPECT_EQ(str(error.messages[0].text), text);
   EXPECT_EQ(error.messages[0].start, at);
   EXPECT_EQ(error.messages[0].end, at);
 }
@@ -252,7 +252,7 @@ TEST(ReservedWords, ExactlyTheKeywordsTheIdentifierRuleRejects) {
   while (!rest.empty()) {
     size_t space = rest.find(' ');
     std::string_view word = rest.substr(0, space);
-    EXPECT_TRUE(is_reserved_word(word)) << word;
+    EXPECT_TRUE(is_reserved_word(to_str(word))) << word;
     ++count;
     rest = space == std::string_view::npos ? "" : rest.substr(space + 1);
   }

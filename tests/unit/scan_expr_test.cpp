@@ -25,7 +25,7 @@ Scanned scan(const TokenBuffer& buffer) {
   Status status = scan_expr(input);
   Scanned out;
   if (!status.ok()) {
-    out.error = status.error().messages[0].text;
+    out.error = std_view(status.error().messages[0].text);
     out.error_span = status.error().messages[0].start;
     return out;
   }
@@ -155,22 +155,14 @@ constexpr std::string_view AT_END = "unexpected end of input, unsupported expres
 constexpr std::string_view HERE = "unsupported expression";
 
 constexpr Rejected REJECTED[] = {
-    {"a b", HERE},
-    {"x.match", HERE},  // a reserved word is no method name
-    {"if a", AT_END},
-    {"if a, next", HERE},
-    {"match x", AT_END},
-    {"while x, next", HERE},
-    {"for x in v", AT_END},
-    {"if a { b } else", AT_END},
-    {"|a, b", AT_END},
-    {"async move", AT_END},
-    {"loop", AT_END},
-    {"", ""},
-    {", next", ""},
-    {"x as", ""},
-    {"x as ,", ""},
-    {"|x| -> { x }", ""},
+    {"a b", HERE},          {"x.match", HERE},  // a reserved word is no method name
+    {"if a", AT_END},       {"if a, next", HERE},
+    {"match x", AT_END},    {"while x, next", HERE},
+    {"for x in v", AT_END}, {"if a { b } else", AT_END},
+    {"|a, b", AT_END},      {"async move", AT_END},
+    {"loop", AT_END},       {"", ""},
+    {", next", ""},         {"x as", ""},
+    {"x as ,", ""},         {"|x| -> { x }", ""},
     {"x.f::(1)", ""},
 };
 

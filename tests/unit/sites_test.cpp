@@ -90,7 +90,7 @@ TEST(DeriveSites, FindsEveryDefinitionInFileOrder) {
   for (size_t i = 0; i < sites.size(); ++i) {
     EXPECT_EQ(where(file.map, sites[i].call_site), expected[i].call_site) << "site " << i;
     EXPECT_EQ(sites[i].applicable, expected[i].applicable) << "site " << i;
-    EXPECT_EQ(to_string(sites[i].input), printed(expected[i].input)) << "site " << i;
+    EXPECT_EQ(str(to_string(sites[i].input)), printed(expected[i].input)) << "site " << i;
   }
   EXPECT_EQ(where(file.map, sites[4].attribute), "29:1");
 }
@@ -101,7 +101,7 @@ TEST(DeriveSites, EveryListedErrorPathIsOneRun) {
   ASSERT_EQ(sites.size(), 2u);
   EXPECT_EQ(where(file.map, sites[0].call_site), "1:10");
   EXPECT_EQ(where(file.map, sites[1].call_site), "1:27");
-  EXPECT_EQ(to_string(sites[1].input), printed("struct S;"));
+  EXPECT_EQ(str(to_string(sites[1].input)), printed("struct S;"));
 }
 
 TEST(DeriveSites, DeepNestingDoesNotExhaustTheStack) {

@@ -36,7 +36,11 @@ TokenStream lex_ok(std::string_view source) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Text& text) {
-  return os << std::string_view(text);
+  return os << std_view(text);
+}
+
+std::ostream& operator<<(std::ostream& os, Str text) {
+  return os << std_view(text);
 }
 
 std::string printed(std::string_view source) {
@@ -55,7 +59,7 @@ std::string text(std::string_view source) {
 Token literal_token(std::string_view text, Span span) {
   Token t;
   t.kind = Token::Kind::Literal;
-  t.text = std::string(text);
+  t.text = to_str(text);
   t.span = span;
   return t;
 }

@@ -26,10 +26,11 @@ std::vector<T> std_vector(const Vec<T>& v) {
 }
 
 // The engine's text as the tests' own strings, and in gtest's messages.
-inline std::string str(std::string_view text) {
-  return std::string(text);
+inline std::string str(Str text) {
+  return std::string(text.data(), text.size());
 }
 std::ostream& operator<<(std::ostream& os, const Text& text);
+std::ostream& operator<<(std::ostream& os, Str text);
 
 // The tokens of `source`; empty when it does not lex.
 TokenStream lex_ok(std::string_view source);

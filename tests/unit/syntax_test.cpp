@@ -45,7 +45,7 @@ std::string dump(const Path& path) {
   for (size_t i = 0; i < path.segments.size(); ++i) {
     const PathSegment& segment = path.segments[i];
     if (i > 0) out += "::";
-    out += segment.ident->text;
+    out += std_view(segment.ident->text);
     const PathArguments& args = segment.arguments;
     if (args.kind == PathArguments::Kind::Parenthesized) out += text(args.range);
     if (args.kind != PathArguments::Kind::AngleBracketed) continue;
@@ -55,7 +55,7 @@ std::string dump(const Path& path) {
       if (j > 0) out += ",";
       switch (arg.kind) {
         case GenericArgument::Kind::Lifetime:
-          out += "'" + arg.lifetime.ident->text;
+          out += std_view("'" + arg.lifetime.ident->text);
           break;
         case GenericArgument::Kind::Type:
           out += dump(*arg.ty);
@@ -87,14 +87,13 @@ std::string dump(const Type& ty) {
   }
   if (const TypeReference* ref = ty.as_reference()) {
     std::string out = "&";
-    if (ref->lifetime) out += "'" + ref->lifetime->ident->text + " ";
+    if (ref->lifetime) out += std_view("'" + ref->lifetime->ident->text + " ");
     if (ref->mutability) out += "mut ";
     return out + dump(*ref->elem);
   }
   static constexpr const char* KINDS[] = {"ptr", "slice", "array", "tuple", "paren", "fn",
                                           "dyn", "impl",  "never", "infer", "macro", "group"};
-  return std::string(KINDS[static_cast<int>(ty.as_other()->kind)]) + "`" +
-         text(ty.range) + "`";
+  return std::string(KINDS[static_cast<int>(ty.as_other()->kind)]) + "`" + text(ty.range) + "`";
 }
 
 struct TypeCase {
@@ -442,7 +441,7 @@ TEST(Syntax, AttributesAndRanges) {
     EXPECT_TRUE(attr.pound->is_punct('#'));
     EXPECT_EQ(attr.bracket->delimiter, Delimiter::Bracket);
     EXPECT_EQ(text(attr.range),
-              "# " + to_string(attr.bracket, attr.bracket + attr.bracket->len + 1));
+              "# " + str(to_string(attr.bracket, attr.bracket + attr.bracket->len + 1)));
     if (attr.meta == M::List) {
       EXPECT_EQ(to_string(attr.list, attr.list + attr.list->len + 1), expected[i].rest);
     }
@@ -452,9 +451,10 @@ TEST(Syntax, AttributesAndRanges) {
     }
   }
   // The whole definition, attributes included.
-  EXPECT_EQ(text(input.range), to_string(lex_ok("#[a] #[b::c(x, y)] #[d = \"e\"] #[f[g]] #[g{h}] "
-                                                "#[r#error] #[::k::l] #[doc = concat!(\"x\")] "
-                                                "pub union U { a: u8 }")));
+  EXPECT_EQ(text(input.range),
+            str(to_string(lex_ok("#[a] #[b::c(x, y)] #[d = \"e\"] #[f[g]] #[g{h}] "
+                                 "#[r#error] #[::k::l] #[doc = concat!(\"x\")] "
+                                 "pub union U { a: u8 }"))));
 
   TokenBuffer buffer = make_buffer(lex_ok("#![inner] #![doc = \"x\"] #[outer] struct"));
   ParseStream stream(Cursor::begin(buffer));

@@ -71,7 +71,7 @@ TEST(StringLiteral, EscapesAsRustDoes) {
       {"c1\xc2\x85", R"("c1\u{85}")"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(string_literal(c.value), c.literal) << c.literal;
+    EXPECT_EQ(string_literal(to_str(c.value)), c.literal) << c.literal;
   }
 }
 

@@ -8,7 +8,7 @@ namespace zx {
 namespace {
 
 IdentUnraw name(std::string_view text, Span span = Span::base(9)) {
-  return IdentUnraw(ident_token(text, span));
+  return IdentUnraw(ident_token(to_str(text), span));
 }
 
 MemberUnraw named(std::string text, Span span = Span::base(9)) {
@@ -106,7 +106,7 @@ TEST(IdentUnraw, EveryReservedWordBecomesRawUnlessItCannot) {
   };
   for (const char* word : words) {
     SCOPED_TRACE(word);
-    EXPECT_EQ(name(word).to_local().text, std::string("r#") + word);
+    EXPECT_EQ(name(word).to_local().text, to_str(std::string("r#") + word));
   }
 }
 

@@ -387,7 +387,7 @@ struct Lexer {
   Span new_span(Pos from, Pos to) { return Span::base(new_id(from, to)); }
 
   Error error(Pos from, Pos to, std::string message) {
-    return error_at(new_span(from, to), Text(message));
+    return error_at(new_span(from, to), Text(to_str(message)));
   }
   // The position `offset` bytes into the text that starts at `from`.
   Pos advance(Pos from, size_t offset) const {
@@ -432,7 +432,7 @@ struct Lexer {
   Status raw_quoted(Pos start, Quoted q, size_t prefix);
   Status literal(Pos start, Pos body_start, Pos body_end, Quoted q);
   void push_literal(Pos start) {
-    out.literal(without_crlf(text_from(start)), new_span(start, pos));
+    out.literal(to_str(without_crlf(text_from(start))), new_span(start, pos));
   }
 };
 
@@ -588,7 +588,7 @@ void Lexer::doc_comment(Pos start, bool inner, std::string_view text) {
   size_t group = out.open(Delimiter::Bracket, span);
   out.ident("doc", span);
   out.punct('=', Spacing::Alone, span);
-  out.literal(doc_literal(text), span);
+  out.literal(to_str(doc_literal(text)), span);
   out.close(group);
 }
 
@@ -670,7 +670,7 @@ Status Lexer::ident(Pos start) {
   if (reserves_prefixes() && (next == '#' || next == '"' || next == '\'')) {
     return unknown_prefix(start);
   }
-  out.ident(text_from(start), new_span(start, pos));
+  out.ident(to_str(text_from(start)), new_span(start, pos));
   return success();
 }
 
@@ -682,7 +682,7 @@ Status Lexer::raw_ident(Pos start) {
   if (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self") {
     return error(start, pos, "`" + std::string(name) + "` cannot be a raw identifier");
   }
-  out.ident(text_from(start), new_span(start, pos));
+  out.ident(to_str(text_from(start)), new_span(start, pos));
   return success();
 }
 
@@ -710,7 +710,7 @@ Status Lexer::lifetime_or_char(Pos start) {
   }
   Span span = new_span(start, pos);
   out.punct('\'', Spacing::Joint, span);
-  out.ident(text_from(start).substr(1), span);
+  out.ident(to_str(text_from(start).substr(1)), span);
   return success();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "result.h"
+#include "std_str.h"
 #include "token.h"
 
 namespace zx {

@@ -19,7 +19,7 @@ std::vector<CompileError> compile_errors(const TokenStream& output) {
                    t[i + 8].kind == Token::Kind::Literal;
     if (!matches) continue;
     auto value = str_value(t[i + 8]);
-    std::string_view message = value.ok() ? value.value() : t[i + 8].text;
+    std::string_view message = std_view(value.ok() ? value.value() : t[i + 8].text);
     errors.push_back(CompileError{std::string(message), t[i].span});
     i += 9;
   }

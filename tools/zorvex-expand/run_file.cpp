@@ -19,7 +19,7 @@ FileRun run_file(std::string_view shown, std::string_view source, const RunOptio
   auto lexed = lex(source, map, options.edition);
   if (!lexed.ok()) {
     for (const ErrorMessage& m : lexed.error().messages) {
-      diagnostic(render_diagnostic(shown, map, m.text, m.start, m.start));
+      diagnostic(render_diagnostic(shown, map, std_view(m.text), m.start, m.start));
     }
     run.status = RUN_FAILED;
     return run;
@@ -36,7 +36,7 @@ FileRun run_file(std::string_view shown, std::string_view source, const RunOptio
       continue;
     }
     TokenStream output = derive_error(std::move(site.input));
-    std::string text(std::string_view(to_string(output)));
+    std::string text(std_view(to_string(output)));
     if (!options.raw) {
       if (auto formatted = rustfmt(text, edition_name(options.edition))) {
         text = std::move(*formatted);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "std_str.h"
 #include "syntax.h"
 
 namespace zx {
@@ -141,7 +142,7 @@ void visit_attributes(Cursor start, std::vector<Found>& found) {
 bool is_expression_keyword(const Token* t) {
   static constexpr std::string_view WORDS[] = {"return", "break", "in",    "if",   "while", "match",
                                                "else",   "let",   "yield", "move", "mut"};
-  return std::find(std::begin(WORDS), std::end(WORDS), t->text) != std::end(WORDS);
+  return std::find(std::begin(WORDS), std::end(WORDS), std_view(t->text)) != std::end(WORDS);
 }
 
 // prev[0] is the token tree just before the group, prev[1] the one before it.

@@ -82,7 +82,7 @@ struct SpanWriter {
   }
 };
 
-void put_text(Vec<uint8_t>& out, std::string_view text) {
+void put_text(Vec<uint8_t>& out, Str text) {
   put_u32(out, uint32_t(text.size()));
   const auto* first = reinterpret_cast<const uint8_t*>(text.data());
   out.append(first, first + text.size());
@@ -153,7 +153,7 @@ Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, Vec<InputLeaf
         uint32_t id = in.u32();
         uint32_t size = in.u32();
         if (!in.has(size)) return malformed(at, "truncated text");
-        std::string_view text(reinterpret_cast<const char*>(in.data + in.pos), size);
+        Str text(reinterpret_cast<const char*>(in.data + in.pos), size);
         in.pos += size;
         if (text.empty()) return malformed(at, "empty token text");
         Token::Kind kind = tag == kIdent ? Token::Kind::Ident : Token::Kind::Literal;
@@ -204,7 +204,7 @@ Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, Vec<InputLeaf
 
 namespace {
 
-bool is_ascii_ident(std::string_view text) {
+bool is_ascii_ident(Str text) {
   if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
   for (char c : text) {
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
@@ -224,7 +224,7 @@ bool plain_hex_digit(char c) {
 // turn it into an internal error, so anything else (floats, suffixes, raw
 // strings, a leading `-`, which lexes as a separate token, CR, which lexing
 // drops before LF) goes as a token.
-bool is_plain_literal(std::string_view text) {
+bool is_plain_literal(Str text) {
   if (text.empty()) return false;
   if (text[0] != '"') {
     for (char c : text) {
@@ -269,7 +269,7 @@ bool is_plain_literal(std::string_view text) {
 }
 
 bool is_punct_char(char c) {
-  return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos;
+  return c != 0 && Str("=<>!~+-*/%^&|@.,;:#$?'").find(c) != Str::npos;
 }
 
 // Which entries can go out as text: for a leaf, the token itself; for a

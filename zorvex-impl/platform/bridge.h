@@ -35,9 +35,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "result.h"
+#include "str.h"
 #include "token.h"
 #include "vec.h"
 
@@ -50,7 +50,7 @@ struct InputLeaf {
   Token::Kind kind = Token::Kind::End;
   char ch = 0;
   Spacing spacing = Spacing::Alone;
-  std::string_view text;
+  Str text;
 };
 
 // Decodes the input's tokens (after the header). With `leaves`, also lists

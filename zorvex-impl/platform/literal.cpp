@@ -8,8 +8,12 @@
 namespace zx {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_hex(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Where the digits of a numeric literal end and its suffix begins.
 struct Number {
@@ -18,7 +22,7 @@ struct Number {
   int radix = 10;
 };
 
-Number read_number(std::string_view t) {
+Number read_number(Str t) {
   Number n;
   size_t i = 0;
   if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b')) {
@@ -77,7 +81,7 @@ int hex_value(char c) {
 }  // namespace
 
 LiteralKind literal_kind(const Token& literal) {
-  std::string_view t = literal.text;
+  Str t = literal.text;
   if (literal.kind != Token::Kind::Literal || t.empty()) return LiteralKind::Invalid;
   char c = t[0];
   if (c == '"') return LiteralKind::Str;
@@ -92,34 +96,36 @@ LiteralKind literal_kind(const Token& literal) {
   return LiteralKind::Invalid;
 }
 
-std::string_view literal_suffix(const Token& literal) {
-  std::string_view t = literal.text;
+Str literal_suffix(const Token& literal) {
+  Str t = literal.text;
   LiteralKind kind = literal_kind(literal);
-  if (kind == LiteralKind::Int || kind == LiteralKind::Float) return t.substr(read_number(t).suffix_at);
+  if (kind == LiteralKind::Int || kind == LiteralKind::Float)
+    return t.substr(read_number(t).suffix_at);
   // Quoted literals: what follows the closing quote and any raw hashes.
   size_t q = t.find_last_of("\"'");
-  if (q == std::string_view::npos) return {};
+  if (q == Str::npos) return {};
   size_t i = q + 1;
   while (i < t.size() && t[i] == '#') ++i;
   return t.substr(i);
 }
 
 Result<Text> str_value(const Token& literal) {
-  if (literal_kind(literal) != LiteralKind::Str) return error_at(literal.span, "expected string literal");
-  std::string_view t = literal.text;
+  if (literal_kind(literal) != LiteralKind::Str)
+    return error_at(literal.span, "expected string literal");
+  Str t = literal.text;
   Text out;
   if (t[0] == 'r') {
     size_t i = 1;
     while (i < t.size() && t[i] == '#') ++i;
     size_t body = i + 1;
     size_t close = t.rfind('"');
-    if (close == std::string_view::npos || close < body) return error_at(literal.span, "invalid string literal");
+    if (close == Str::npos || close < body) return error_at(literal.span, "invalid string literal");
     out.assign(t.substr(body, close - body));
     return out;
   }
   size_t close = t.rfind('"');
-  if (close == 0 || close == std::string_view::npos) return error_at(literal.span, "invalid string literal");
-  std::string_view body = t.substr(1, close - 1);
+  if (close == 0 || close == Str::npos) return error_at(literal.span, "invalid string literal");
+  Str body = t.substr(1, close - 1);
   out.reserve(body.size());
   for (size_t i = 0; i < body.size(); ++i) {
     char c = body[i];
@@ -131,13 +137,27 @@ Result<Text> str_value(const Token& literal) {
     if (++i >= body.size()) return error_at(literal.span, "invalid string literal");
     char e = body[i];
     switch (e) {
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case '\\': out.push_back('\\'); break;
-      case '0': out.push_back('\0'); break;
-      case '\'': out.push_back('\''); break;
-      case '"': out.push_back('"'); break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case '0':
+        out.push_back('\0');
+        break;
+      case '\'':
+        out.push_back('\'');
+        break;
+      case '"':
+        out.push_back('"');
+        break;
       case 'x': {
         int hi = i + 1 < body.size() ? hex_value(body[i + 1]) : -1;
         int lo = i + 2 < body.size() ? hex_value(body[i + 2]) : -1;
@@ -147,7 +167,8 @@ Result<Text> str_value(const Token& literal) {
         break;
       }
       case 'u': {
-        if (i + 1 >= body.size() || body[i + 1] != '{') return error_at(literal.span, "invalid escape");
+        if (i + 1 >= body.size() || body[i + 1] != '{')
+          return error_at(literal.span, "invalid escape");
         uint32_t cp = 0;
         size_t j = i + 2;
         for (; j < body.size() && body[j] != '}'; ++j) {
@@ -164,8 +185,8 @@ Result<Text> str_value(const Token& literal) {
       case '\n':
       case '\r': {
         // A line continuation skips the newline and the whitespace after it.
-        while (i + 1 < body.size() &&
-               (body[i + 1] == ' ' || body[i + 1] == '\t' || body[i + 1] == '\n' || body[i + 1] == '\r'))
+        while (i + 1 < body.size() && (body[i + 1] == ' ' || body[i + 1] == '\t' ||
+                                       body[i + 1] == '\n' || body[i + 1] == '\r'))
           ++i;
         break;
       }
@@ -176,7 +197,7 @@ Result<Text> str_value(const Token& literal) {
   return out;
 }
 
-std::optional<uint32_t> parse_u32(std::string_view digits) {
+std::optional<uint32_t> parse_u32(Str digits) {
   if (digits.empty()) return std::nullopt;
   uint64_t v = 0;
   for (char c : digits) {
@@ -190,7 +211,7 @@ std::optional<uint32_t> parse_u32(std::string_view digits) {
 Result<uint32_t> parse_tuple_index(const Token& literal) {
   if (literal_kind(literal) != LiteralKind::Int || !literal_suffix(literal).empty())
     return error_at(literal.span, "expected unsuffixed integer");
-  std::string_view t = literal.text;
+  Str t = literal.text;
   Number n = read_number(t);
   uint64_t v = 0;
   for (size_t i = n.radix == 10 ? 0 : 2; i < n.suffix_at; ++i) {

@@ -6,13 +6,12 @@
 #include "parse.h"
 
 #include <optional>
-#include <string_view>  // also std::size, without <iterator>'s stream iterators
 
 namespace zx {
 
 namespace {
 
-constexpr std::string_view RESERVED_WORDS[] = {
+constexpr Str RESERVED_WORDS[] = {
     "_",        "abstract", "as",     "async",    "await", "become", "box",    "break",  "const",
     "continue", "crate",    "do",     "dyn",      "else",  "enum",   "extern", "false",  "final",
     "fn",       "for",      "if",     "impl",     "in",    "let",    "loop",   "macro",  "match",
@@ -20,9 +19,9 @@ constexpr std::string_view RESERVED_WORDS[] = {
     "self",     "static",   "struct", "super",    "trait", "true",   "try",    "type",   "typeof",
     "unsafe",   "unsized",  "use",    "virtual",  "where", "while",  "yield",
 };
-static_assert(std::size(RESERVED_WORDS) == 52);
+static_assert(sizeof RESERVED_WORDS / sizeof RESERVED_WORDS[0] == 52);
 
-Error error_here(Cursor cursor, std::string_view text) {
+Error error_here(Cursor cursor, Str text) {
   if (cursor.eof()) {
     return error_at(cursor.span(), "unexpected end of input, " + Text(text));
   }
@@ -30,11 +29,11 @@ Error error_here(Cursor cursor, std::string_view text) {
   return error_at(t.kind == Token::Kind::Group ? t.open : t.span, Text(text));
 }
 
-Text backquoted(std::string_view text) {
+Text backquoted(Str text) {
   return "`" + Text(text) + "`";
 }
 
-std::string_view group_name(Delimiter delimiter) noexcept {
+Str group_name(Delimiter delimiter) noexcept {
   switch (delimiter) {
     case Delimiter::Parenthesis:
       return "parentheses";
@@ -68,7 +67,7 @@ std::optional<Cursor> lit_end(Cursor cursor) noexcept {
 
 // Where the punctuation sequence ends, if it is here with every character
 // but the last joint.
-std::optional<Cursor> punct_end(Cursor cursor, std::string_view chars) noexcept {
+std::optional<Cursor> punct_end(Cursor cursor, Str chars) noexcept {
   if (chars.empty()) return std::nullopt;
   for (size_t i = 0; i < chars.size(); ++i) {
     auto leaf = cursor.punct();
@@ -89,9 +88,9 @@ bool is_lit_str(const Token& t) noexcept {
 
 // Every identifier the parser meets asks this, so most are turned away by
 // length (no reserved word is longer than 8) or by first letter.
-bool is_reserved_word(std::string_view text) noexcept {
+bool is_reserved_word(Str text) noexcept {
   if (text.empty() || text.size() > 8) return false;
-  for (std::string_view word : RESERVED_WORDS) {
+  for (Str word : RESERVED_WORDS) {
     if (word[0] == text[0] && word == text) return true;
   }
   return false;
@@ -107,7 +106,7 @@ ParseStream ParseStream::ahead(size_t n) const noexcept {
   return ParseStream(c);
 }
 
-Error ParseStream::error(std::string_view text) const {
+Error ParseStream::error(Str text) const {
   return error_here(cur_, text);
 }
 
@@ -120,12 +119,12 @@ bool ParseStream::peek_any_ident() const noexcept {
   return cur_.ident().has_value();
 }
 
-bool ParseStream::peek_keyword(std::string_view kw) const noexcept {
+bool ParseStream::peek_keyword(Str kw) const noexcept {
   auto leaf = cur_.ident();
   return leaf && leaf->token->text == kw;
 }
 
-bool ParseStream::peek_punct(std::string_view chars) const noexcept {
+bool ParseStream::peek_punct(Str chars) const noexcept {
   return punct_end(cur_, chars).has_value();
 }
 
@@ -172,14 +171,14 @@ Result<const Token*> ParseStream::parse_any_ident() {
   return leaf->token;
 }
 
-Result<Span> ParseStream::parse_keyword(std::string_view kw) {
+Result<Span> ParseStream::parse_keyword(Str kw) {
   auto leaf = cur_.ident();
   if (!leaf || leaf->token->text != kw) return error("expected " + backquoted(kw));
   cur_ = leaf->next;
   return leaf->token->span;
 }
 
-Result<Span> ParseStream::parse_punct(std::string_view chars) {
+Result<Span> ParseStream::parse_punct(Str chars) {
   auto end = punct_end(cur_, chars);
   if (!end) return error("expected " + backquoted(chars));
   Span first = cur_.punct()->token->span;
@@ -256,19 +255,19 @@ Lookahead::Lookahead(Lookahead&&) noexcept = default;
 Lookahead& Lookahead::operator=(Lookahead&&) noexcept = default;
 Lookahead::~Lookahead() = default;
 
-bool Lookahead::peek(bool matched, std::string_view name) {
+bool Lookahead::peek(bool matched, Str name) {
   if (!matched) tried_.emplace_back(name);
   return matched;
 }
 
 // The display names are only built for what did not match.
-bool Lookahead::peek_keyword(std::string_view kw) {
+bool Lookahead::peek_keyword(Str kw) {
   if (input_.peek_keyword(kw)) return true;
   tried_.push_back(backquoted(kw));
   return false;
 }
 
-bool Lookahead::peek_punct(std::string_view chars) {
+bool Lookahead::peek_punct(Str chars) {
   if (input_.peek_punct(chars)) return true;
   tried_.push_back(backquoted(chars));
   return false;

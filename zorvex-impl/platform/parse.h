@@ -6,16 +6,15 @@
 // "expected ..." message from them, so messages stay consistent.
 #pragma once
 
-#include <string_view>
-
 #include "buffer.h"
 #include "result.h"
+#include "str.h"
 #include "vec.h"
 
 namespace zx {
 
 // The words the identifier rule rejects (52 of them, `_` included).
-bool is_reserved_word(std::string_view text) noexcept;
+bool is_reserved_word(Str text) noexcept;
 
 class ParseStream {
  public:
@@ -32,14 +31,14 @@ class ParseStream {
   // Span of the next token, or of the enclosing closing delimiter at the end.
   Span span() const noexcept { return cur_.span(); }
   // An error at the next token ("unexpected end of input, " + text at the end).
-  Error error(std::string_view text) const;
+  Error error(Str text) const;
 
   // Peeks look at the next token (peek2/peek3: one or two further on).
-  bool peek_ident() const noexcept;                       // an identifier that is not reserved
-  bool peek_any_ident() const noexcept;                   // any identifier, keywords included
-  bool peek_keyword(std::string_view kw) const noexcept;  // an identifier with exactly this text
+  bool peek_ident() const noexcept;          // an identifier that is not reserved
+  bool peek_any_ident() const noexcept;      // any identifier, keywords included
+  bool peek_keyword(Str kw) const noexcept;  // an identifier with exactly this text
   // Punctuation characters in order, every one but the last joint.
-  bool peek_punct(std::string_view chars) const noexcept;
+  bool peek_punct(Str chars) const noexcept;
   bool peek_lifetime() const noexcept;
   bool peek_literal() const noexcept;
   bool peek_lit_str() const noexcept;
@@ -55,9 +54,9 @@ class ParseStream {
   // Consumes one identifier of any kind.
   Result<const Token*> parse_any_ident();
   // Consumes the word ("expected `kw`"); returns its span.
-  Result<Span> parse_keyword(std::string_view kw);
+  Result<Span> parse_keyword(Str kw);
   // Consumes the punctuation ("expected `::`"); returns the first one's span.
-  Result<Span> parse_punct(std::string_view chars);
+  Result<Span> parse_punct(Str chars);
   Result<Cursor::Lifetime> parse_lifetime();
   Result<const Token*> parse_literal();
   Result<const Token*> parse_lit_str();  // "expected string literal"
@@ -93,16 +92,16 @@ class Lookahead {
   ~Lookahead();
 
   // Each records its display name when it does not match.
-  bool peek_keyword(std::string_view kw);   // "`kw`"
-  bool peek_punct(std::string_view chars);  // "`chars`"
-  bool peek_ident();                        // "identifier"
-  bool peek_lifetime();                     // "lifetime"
-  bool peek_literal();                      // "literal"
-  bool peek_lit_str();                      // "string literal"
-  bool peek_lit();                          // "literal"
-  bool peek_group(Delimiter delimiter);     // "parentheses", "curly braces", "square brackets"
+  bool peek_keyword(Str kw);             // "`kw`"
+  bool peek_punct(Str chars);            // "`chars`"
+  bool peek_ident();                     // "identifier"
+  bool peek_lifetime();                  // "lifetime"
+  bool peek_literal();                   // "literal"
+  bool peek_lit_str();                   // "string literal"
+  bool peek_lit();                       // "literal"
+  bool peek_group(Delimiter delimiter);  // "parentheses", "curly braces", "square brackets"
   // Records `name` when `matched` is false; returns `matched`.
-  bool peek(bool matched, std::string_view name);
+  bool peek(bool matched, Str name);
 
   // "expected X", "expected X or Y", "expected one of: X, Y, Z"; at the end of
   // input prefixed by "unexpected end of input, "; with nothing tried,

@@ -49,7 +49,7 @@ bool is_punct(char c) {
   }
 }
 
-const Hole* find_hole(std::initializer_list<Hole> holes, std::string_view name) {
+const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
   for (const Hole& h : holes)
     if (h.name == name) return &h;
   return nullptr;
@@ -57,7 +57,7 @@ const Hole* find_hole(std::initializer_list<Hole> holes, std::string_view name) 
 
 }  // namespace
 
-void quote(TokenStream& out, Span span, std::string_view t, std::initializer_list<Hole> holes) {
+void quote(TokenStream& out, Span span, Str t, std::initializer_list<Hole> holes) {
   constexpr size_t MAX_OPEN = 32;
   size_t open[MAX_OPEN];
   size_t depth = 0;
@@ -111,7 +111,7 @@ void quote(TokenStream& out, Span span, std::string_view t, std::initializer_lis
   ZX_ASSERT(depth == 0);
 }
 
-TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Hole> holes) {
+TokenStream quote(Span span, Str tmpl, std::initializer_list<Hole> holes) {
   TokenStream out;
   quote(out, span, tmpl, holes);
   return out;

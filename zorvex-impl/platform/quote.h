@@ -9,24 +9,23 @@
 
 #include <initializer_list>
 #include <optional>
-#include <string_view>
 
+#include "str.h"
 #include "token.h"
 
 namespace zx {
 
 struct Hole {
-  std::string_view name;
+  Str name;
   const TokenStream* stream = nullptr;
   const Token* token = nullptr;
 
-  Hole(std::string_view n, const TokenStream& s) : name(n), stream(&s) {}
-  Hole(std::string_view n, const Token& t) : name(n), token(&t) {}
-  Hole(std::string_view n, const std::optional<TokenStream>& s)
-      : name(n), stream(s ? &*s : nullptr) {}
+  Hole(Str n, const TokenStream& s) : name(n), stream(&s) {}
+  Hole(Str n, const Token& t) : name(n), token(&t) {}
+  Hole(Str n, const std::optional<TokenStream>& s) : name(n), stream(s ? &*s : nullptr) {}
 };
 
-void quote(TokenStream& out, Span span, std::string_view tmpl, std::initializer_list<Hole> holes = {});
-TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Hole> holes = {});
+void quote(TokenStream& out, Span span, Str tmpl, std::initializer_list<Hole> holes = {});
+TokenStream quote(Span span, Str tmpl, std::initializer_list<Hole> holes = {});
 
 }  // namespace zx

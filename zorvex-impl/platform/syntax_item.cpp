@@ -72,10 +72,9 @@ Result<Fields> fields(const Cursor::Group& group, FieldsKind kind) {
 
 // Whether an identifier ends an operand, for telling `a < b` from `<T>::X`.
 bool ends_operand(const Token& ident) {
-  static constexpr std::string_view OPERAND_WORDS[] = {"self",  "Self", "super",
-                                                       "crate", "true", "false"};
+  static constexpr Str OPERAND_WORDS[] = {"self", "Self", "super", "crate", "true", "false"};
   if (!is_reserved_word(ident.text)) return true;
-  for (std::string_view word : OPERAND_WORDS) {
+  for (Str word : OPERAND_WORDS) {
     if (word == ident.text) return true;
   }
   return false;

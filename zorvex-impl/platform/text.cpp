@@ -27,7 +27,7 @@ void Text::free_heap(char* heap) noexcept {
   ::operator delete(heap);
 }
 
-Text::Text(std::string_view text) : size_(0), cap_(0), u_{} {
+Text::Text(Str text) : size_(0), cap_(0), u_{} {
   if (text.size() > kInline) u_.heap = allocate(text.size(), 0, &cap_);
   if (!text.empty()) std::memcpy(data(), text.data(), text.size());
   size_ = static_cast<uint32_t>(text.size());
@@ -51,7 +51,7 @@ Text& Text::operator=(Text&& other) noexcept {
   return *this;
 }
 
-Text& Text::assign(std::string_view text) {
+Text& Text::assign(Str text) {
   if (text.size() > capacity()) {
     uint32_t cap = 0;
     char* heap = allocate(text.size(), 0, &cap);
@@ -66,7 +66,7 @@ Text& Text::assign(std::string_view text) {
   return *this;
 }
 
-Text& Text::append(std::string_view text) {
+Text& Text::append(Str text) {
   if (text.empty()) return *this;
   if (text.size() > kMaxSize - size_) throw std::bad_alloc();
   size_t need = size_ + text.size();
@@ -99,7 +99,7 @@ void Text::grow(size_t need) {
   cap_ = cap;
 }
 
-Text& Text::insert(size_t pos, std::string_view text) {
+Text& Text::insert(size_t pos, Str text) {
   Text out;
   out.reserve(size_ + text.size());
   out.append(substr(0, pos));
@@ -115,7 +115,7 @@ Text decimal(uint64_t value) {
     digits[--at] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  return Text(std::string_view(digits + at, sizeof digits - at));
+  return Text(Str(digits + at, sizeof digits - at));
 }
 
 }  // namespace zx

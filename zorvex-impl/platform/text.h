@@ -12,18 +12,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+
+#include "str.h"
 
 namespace zx {
 
 class Text {
  public:
   static constexpr size_t kInline = 16;
-  static constexpr size_t npos = std::string_view::npos;
+  static constexpr size_t npos = Str::npos;
 
   Text() noexcept : size_(0), cap_(0), u_{} {}
-  Text(std::string_view text);
-  Text(const char* text) : Text(std::string_view(text)) {}
+  Text(Str text);
+  Text(const char* text) : Text(Str(text)) {}
   // Short text is copied with the object; only heap text is copied out of line.
   Text(const Text& other) : size_(other.size_), cap_(0), u_(other.u_) {
     if (other.cap_ != 0) copy_heap(other);
@@ -33,7 +34,7 @@ class Text {
   }
   Text& operator=(const Text& other) { return assign(other.view()); }
   Text& operator=(Text&& other) noexcept;
-  Text& operator=(std::string_view text) { return assign(text); }
+  Text& operator=(Str text) { return assign(text); }
   Text& operator=(const char* text) { return assign(text); }
   ~Text() {
     if (cap_ != 0) free_heap(u_.heap);
@@ -47,39 +48,39 @@ class Text {
   char& operator[](size_t i) noexcept { return data()[i]; }
   const char* begin() const noexcept { return data(); }
   const char* end() const noexcept { return data() + size_; }
-  std::string_view view() const noexcept { return std::string_view(data(), size_); }
-  operator std::string_view() const noexcept { return view(); }
-  std::string_view substr(size_t pos, size_t n = npos) const { return view().substr(pos, n); }
+  Str view() const noexcept { return Str(data(), size_); }
+  operator Str() const noexcept { return view(); }
+  Str substr(size_t pos, size_t n = npos) const { return view().substr(pos, n); }
   size_t find(char c, size_t pos = 0) const noexcept { return view().find(c, pos); }
-  int compare(std::string_view other) const noexcept { return view().compare(other); }
+  int compare(Str other) const noexcept { return view().compare(other); }
 
   // `text` may point into this Text itself.
-  Text& assign(std::string_view text);
-  Text& append(std::string_view text);
+  Text& assign(Str text);
+  Text& append(Str text);
   // Inline: the printer appends most of its output a byte at a time.
   Text& append(char c) {
     if (size_ == capacity()) grow(size_ + 1);
     data()[size_++] = c;
     return *this;
   }
-  Text& insert(size_t pos, std::string_view text);
-  Text& operator+=(std::string_view text) { return append(text); }
+  Text& insert(size_t pos, Str text);
+  Text& operator+=(Str text) { return append(text); }
   Text& operator+=(char c) { return append(c); }
   void push_back(char c) { append(c); }
   // Room for `n` bytes in all, so that appending up to there does not allocate.
   void reserve(size_t n);
   void clear() noexcept { size_ = 0; }
 
-  friend Text operator+(Text a, std::string_view b) {
+  friend Text operator+(Text a, Str b) {
     a.append(b);
     return a;
   }
   // An exact match for each right-hand side: with the view alone, clang
   // calls Text == Text ambiguous between the written and reversed forms.
   friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
-  friend bool operator==(const Text& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const Text& a, Str b) noexcept { return a.view() == b; }
   friend bool operator==(const Text& a, const char* b) noexcept { return a.view() == b; }
-  friend bool operator<(const Text& a, std::string_view b) noexcept { return a.view() < b; }
+  friend bool operator<(const Text& a, Str b) noexcept { return a.view() < b; }
 
  private:
   void forget() noexcept { size_ = cap_ = 0; }

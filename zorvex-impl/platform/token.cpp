@@ -33,7 +33,7 @@ TokenStream& TokenStream::operator=(const TokenStream&) = default;
 TokenStream& TokenStream::operator=(TokenStream&&) noexcept = default;
 TokenStream::~TokenStream() = default;
 
-Token ident_token(std::string_view text, Span span) {
+Token ident_token(Str text, Span span) {
   Token t;
   t.kind = Token::Kind::Ident;
   t.text = text;
@@ -42,7 +42,7 @@ Token ident_token(std::string_view text, Span span) {
 }
 
 // The builders make each entry in place: they run for every token generated.
-void TokenStream::ident(std::string_view text, Span span) {
+void TokenStream::ident(Str text, Span span) {
   Token& t = tokens.emplace_back();
   t.kind = Token::Kind::Ident;
   t.text.assign(text);
@@ -57,13 +57,13 @@ void TokenStream::punct(char ch, Spacing spacing, Span span) {
   t.span = span;
 }
 
-void TokenStream::puncts(std::string_view chars, Span span) {
+void TokenStream::puncts(Str chars, Span span) {
   for (size_t i = 0; i < chars.size(); ++i) {
     punct(chars[i], i + 1 < chars.size() ? Spacing::Joint : Spacing::Alone, span);
   }
 }
 
-void TokenStream::literal(std::string_view text, Span span) {
+void TokenStream::literal(Str text, Span span) {
   Token& t = tokens.emplace_back();
   t.kind = Token::Kind::Literal;
   t.text.assign(text);
@@ -129,7 +129,7 @@ void append_hex(Text& out, unsigned value) {
 
 }  // namespace
 
-Text string_literal(std::string_view value) {
+Text string_literal(Str value) {
   Text out = "\"";
   for (size_t i = 0; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(value[i]);

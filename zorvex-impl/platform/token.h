@@ -8,11 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "span.h"
-#include "vec.h"
+#include "str.h"
 #include "text.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -46,16 +46,14 @@ struct Token {
   ~Token();
 
   bool is_ident() const noexcept { return kind == Kind::Ident; }
-  bool is_ident(std::string_view t) const noexcept { return kind == Kind::Ident && text == t; }
+  bool is_ident(Str t) const noexcept { return kind == Kind::Ident && text == t; }
   bool is_punct(char c) const noexcept { return kind == Kind::Punct && ch == c; }
   bool is_group() const noexcept { return kind == Kind::Group; }
   bool is_raw() const noexcept {
     return kind == Kind::Ident && text.size() > 2 && text[0] == 'r' && text[1] == '#';
   }
   // An identifier's text without a leading "r#".
-  std::string_view unraw() const noexcept {
-    return is_raw() ? std::string_view(text).substr(2) : std::string_view(text);
-  }
+  Str unraw() const noexcept { return is_raw() ? Str(text).substr(2) : Str(text); }
 };
 
 // Growth of a token vector, compiled once in token.cpp where the moves and
@@ -79,11 +77,11 @@ struct TokenStream {
   bool empty() const noexcept { return tokens.empty(); }
   size_t size() const noexcept { return tokens.size(); }
 
-  void ident(std::string_view text, Span span);
+  void ident(Str text, Span span);
   void punct(char ch, Spacing spacing, Span span);
   // Several punctuation characters, each joint to the next; the last alone.
-  void puncts(std::string_view chars, Span span);
-  void literal(std::string_view text, Span span);
+  void puncts(Str chars, Span span);
+  void literal(Str text, Span span);
   // Opens a group whose delimiters all carry `span`; returns a handle for close.
   size_t open(Delimiter delimiter, Span span);
   size_t open(Delimiter delimiter, Span span, Span open_span, Span close_span);
@@ -98,10 +96,10 @@ struct TokenStream {
 };
 
 // An identifier token with the given text (as written) and span.
-Token ident_token(std::string_view text, Span span);
+Token ident_token(Str text, Span span);
 
 // The string literal form of a text: in double quotes, with Rust's escapes.
-Text string_literal(std::string_view value);
+Text string_literal(Str value);
 
 // Source text of a stream, one space between token trees except after a
 // joint punctuation character, in the manner of the compiler's own rendering.

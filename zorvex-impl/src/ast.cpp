@@ -9,7 +9,7 @@
 
 namespace zx {
 
-std::string_view display_word(ContainerKind kind) {
+Str display_word(ContainerKind kind) {
   switch (kind) {
     case ContainerKind::Struct:
       return "struct";

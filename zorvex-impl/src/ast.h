@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "attr.h"
+#include "str.h"
 #include "syntax.h"
 #include "unraw.h"
 #include "vec.h"
@@ -25,7 +25,7 @@ enum class ContainerKind : uint8_t {
   TupleVariant,
   UnitVariant
 };
-std::string_view display_word(ContainerKind kind);
+Str display_word(ContainerKind kind);
 ContainerKind container_kind_from_struct(const Fields& fields);
 ContainerKind container_kind_from_variant(const Variant& variant);
 

@@ -12,7 +12,7 @@ namespace {
 
 // A path that is exactly one identifier with this text as written, so a raw
 // `r#error` or a path such as `error::other` is not ours.
-bool path_is(const Attribute& attr, std::string_view name) {
+bool path_is(const Attribute& attr, Str name) {
   const Path& path = attr.path;
   return !path.leading_colon && path.segments.size() == 1 &&
          path.segments[0].arguments.kind == PathArguments::Kind::None &&

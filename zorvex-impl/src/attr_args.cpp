@@ -6,7 +6,6 @@
 // Groups are entered with an explicit stack rather than by recursion, since
 // their depth is whatever the user wrote.
 #include <optional>
-#include <string_view>
 
 #include "attr.h"
 #include "literal.h"
@@ -17,19 +16,19 @@ namespace zx {
 namespace {
 
 // Tokens after which an expression may begin.
-constexpr std::string_view EXPR_START_KEYWORDS[] = {"break", "continue", "if",     "in",
-                                                    "match", "mut",      "return", "while"};
-constexpr std::string_view EXPR_START_PUNCTS = "+&!^,/=><|%;*-";
+constexpr Str EXPR_START_KEYWORDS[] = {"break", "continue", "if",     "in",
+                                       "match", "mut",      "return", "while"};
+constexpr Str EXPR_START_PUNCTS = "+&!^,/=><|%;*-";
 
 bool begins_expr(const ParseStream& input) {
   if (auto ident = input.cursor().ident()) {
-    for (std::string_view kw : EXPR_START_KEYWORDS) {
+    for (Str kw : EXPR_START_KEYWORDS) {
       if (ident->token->text == kw) return true;
     }
     return false;
   }
   if (auto punct = input.cursor().punct()) {
-    return EXPR_START_PUNCTS.find(punct->token->ch) != std::string_view::npos;
+    return EXPR_START_PUNCTS.find(punct->token->ch) != Str::npos;
   }
   return false;
 }
@@ -42,7 +41,7 @@ Text local_name(uint32_t index) {
   return "_" + decimal(index);
 }
 
-std::optional<uint32_t> tuple_index_of(std::string_view digits, Span span) {
+std::optional<uint32_t> tuple_index_of(Str digits, Span span) {
   if (digits.empty()) return std::nullopt;
   Token literal;
   literal.kind = Token::Kind::Literal;
@@ -62,9 +61,9 @@ bool parse_nested_index(ParseStream& input, TokenStream& out) {
   Result<const Token*> literal = ahead.parse_literal();
   if (!literal) return false;
   const Token& lit = *literal.value();
-  std::string_view text = lit.text;
+  Str text = lit.text;
   size_t dot = text.find('.');
-  if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos) {
+  if (dot == Str::npos || text.find('.', dot + 1) != Str::npos) {
     return false;
   }
   std::optional<uint32_t> first = tuple_index_of(text.substr(0, dot), lit.span);
@@ -84,9 +83,9 @@ enum class AfterDot { Ident, Int, Float, Other };
 // suffix happens to make it a float; only a `.` or an exponent makes a
 // float token.
 bool is_float_token(const Token& literal) {
-  std::string_view text = literal.text;
-  std::string_view digits = text.substr(0, text.size() - literal_suffix(literal).size());
-  return digits.find_first_of(".eE") != std::string_view::npos;
+  Str text = literal.text;
+  Str digits = text.substr(0, text.size() - literal_suffix(literal).size());
+  return digits.find_first_of(".eE") != Str::npos;
 }
 
 AfterDot after_dot(const ParseStream& input) {

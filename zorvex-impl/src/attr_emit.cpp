@@ -8,9 +8,8 @@ namespace zx {
 
 namespace {
 
-constexpr std::string_view TRAIT_NAMES[] = {"Debug",    "Display",  "Octal",
-                                            "LowerHex", "UpperHex", "Pointer",
-                                            "Binary",   "LowerExp", "UpperExp"};
+constexpr Str TRAIT_NAMES[] = {"Debug",   "Display", "Octal",    "LowerHex", "UpperHex",
+                               "Pointer", "Binary",  "LowerExp", "UpperExp"};
 
 }  // namespace
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "ast.h"
 #include "generics.h"
+#include "str.h"
 #include "vec.h"
 
 namespace zx {
@@ -21,7 +21,7 @@ TokenStream impl_enum(ast::Enum input);      // expand_enum.cpp
 TokenStream member_tokens(const MemberUnraw& member);
 TokenStream type_tokens(const ast::Field& field);
 Token call_site_ident(const Token& ident);
-TokenStream absolute_path(Span span, std::string_view path);
+TokenStream absolute_path(Span span, Str path);
 TokenStream fields_pat(const Vec<ast::Field>& fields);
 std::optional<TokenStream> use_as_display(bool uses_display_adapter);
 TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace,

@@ -32,7 +32,7 @@ Token call_site_ident(const Token& ident) {
 // 2015 crate would look the path up in its own root, where `core` is not.
 // Only the path moves to the call site's hygiene: a template's other tokens
 // keep the user's, so no error gains a note that it comes from the derive.
-TokenStream absolute_path(Span span, std::string_view path) {
+TokenStream absolute_path(Span span, Str path) {
   return quote(located_at(span, Span::call_site()), path);
 }
 

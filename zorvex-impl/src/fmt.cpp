@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "ast.h"
@@ -19,21 +18,21 @@
 
 namespace zx {
 
-std::string_view take_int(std::string_view& rest) {
+Str take_int(Str& rest) {
   size_t n = 0;
   while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
-  std::string_view taken = rest.substr(0, n);
+  Str taken = rest.substr(0, n);
   rest.remove_prefix(n);
   return taken;
 }
 
-std::string_view take_ident(std::string_view& rest) {
+Str take_ident(Str& rest) {
   auto is_ident_char = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   };
   size_t n = 0;
   while (n < rest.size() && is_ident_char(rest[n])) ++n;
-  std::string_view taken = rest.substr(0, n);
+  Str taken = rest.substr(0, n);
   rest.remove_prefix(n);
   return taken;
 }
@@ -46,7 +45,7 @@ enum : uint8_t { FIELD_LOCAL = 1, POINTER_LOCAL = 2, DISPLAY_LOCAL = 4 };
 struct TraitChoice {
   char last;  // the last character of the format specification
   Trait trait;
-  std::string_view prefix;
+  Str prefix;
   uint8_t prefix_bit;
 };
 
@@ -66,7 +65,7 @@ constexpr TraitChoice DISPLAY_WITH_SPEC{0, Trait::Display, "__field", FIELD_LOCA
 // `{x}`: Display through the display adapter.
 constexpr TraitChoice DISPLAY_ADAPTED{0, Trait::Display, "__display", DISPLAY_LOCAL};
 
-TraitChoice choose_trait(std::string_view spec) {
+TraitChoice choose_trait(Str spec) {
   if (spec.empty()) return DISPLAY_ADAPTED;
   for (const TraitChoice& choice : TRAIT_CHOICES) {
     if (choice.last == spec.back()) return choice;
@@ -176,7 +175,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
   if (text.find('}') != Text::npos) needs_formatting = true;
 
   Text out;
-  std::string_view rest = text;
+  Str rest = text;
   bool adapter_seen = false;
   bool self_seen = false;
   // Sorted once at the end rather than kept sorted per placeholder, which
@@ -190,7 +189,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
 
   for (;;) {
     size_t open = rest.find('{');
-    if (open == std::string_view::npos) break;
+    if (open == Str::npos) break;
     needs_formatting = true;
     out.append(rest.substr(0, open + 1));
     rest.remove_prefix(open + 1);
@@ -205,7 +204,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
     MemberUnraw member;
     char first = rest.front();
     if (is_ascii_digit(first)) {
-      std::string_view digits = take_int(rest);
+      Str digits = take_int(rest);
       if (!positional_allowed && fmt_args.first_positional) {
         Text msg = "ambiguous reference to positional arguments by number in a ";
         msg.append(display_word(kind));
@@ -217,7 +216,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
       member = MemberUnraw(Unnamed{*index, span});
     } else if (is_ascii_alpha(first) || first == '_') {
       if (rest.starts_with("r#")) continue;
-      std::string_view name = take_ident(rest);
+      Str name = take_ident(rest);
       if (name == "_") {
         out.push_back('_');
         continue;
@@ -235,7 +234,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
     const IdentUnraw* written = member.named();
 
     size_t close = rest.find('}');
-    if (close == std::string_view::npos) return success();
+    if (close == Str::npos) return success();
     TraitChoice choice = choose_trait(rest.substr(0, close));
     bool adapted = close == 0;
     if (adapted) adapter_seen = true;
@@ -258,7 +257,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
     } else {
       local_name.append(decimal(member.unnamed()->index));
     }
-    while (fmt_args.is_named(std::string_view(local_name))) {
+    while (fmt_args.is_named(Str(local_name))) {
       local_name.insert(0, "_");
     }
     out.append(local_name);

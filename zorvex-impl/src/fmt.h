@@ -4,9 +4,9 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "parse.h"
+#include "str.h"
 #include "unraw.h"
 #include "vec.h"
 
@@ -17,7 +17,7 @@ struct FmtArguments {
   std::optional<TokenStream> first_positional;
 
   bool is_named(const IdentUnraw& name) const;
-  bool is_named(std::string_view unraw) const;  // a name without raw prefix
+  bool is_named(Str unraw) const;  // a name without raw prefix
 };
 
 FmtArguments explicit_named_args(ParseStream& input);
@@ -26,7 +26,7 @@ Result<FmtArguments> fallback_explicit_named_args(ParseStream& input);
 bool is_syn_full();
 TokenStream between(Cursor begin, Cursor end);
 
-std::string_view take_int(std::string_view& rest);
-std::string_view take_ident(std::string_view& rest);
+Str take_int(Str& rest);
+Str take_ident(Str& rest);
 
 }  // namespace zx

@@ -17,7 +17,7 @@ namespace zx {
 namespace {
 
 // The first position in the sorted names whose name is not before `name`.
-size_t first_not_before(const Vec<IdentUnraw>& names, std::string_view name) {
+size_t first_not_before(const Vec<IdentUnraw>& names, Str name) {
   size_t lo = 0;
   size_t hi = names.size();
   while (lo < hi) {
@@ -37,7 +37,7 @@ bool FmtArguments::is_named(const IdentUnraw& name) const {
   return is_named(name.unraw());
 }
 
-bool FmtArguments::is_named(std::string_view unraw) const {
+bool FmtArguments::is_named(Str unraw) const {
   size_t at = first_not_before(named_args, unraw);
   return at < named_args.size() && named_args[at].unraw() == unraw;
 }
@@ -59,7 +59,7 @@ bool peek_name_equals(Cursor cursor) {
 }
 
 struct NameEntry {
-  std::string_view unraw;
+  Str unraw;
   uint32_t position;  // in the order written
 };
 

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>  // also std::size, without <iterator>'s stream iterators
 
 #include "syntax.h"
 
@@ -38,9 +37,9 @@ enum class TestKind : uint8_t {
 
 struct ScanTest {
   TestKind kind;
-  std::string_view text;  // MatchWord: the word; MatchPunct: the characters
+  Str text;  // MatchWord: the word; MatchPunct: the characters
 
-  constexpr ScanTest(TestKind k, std::string_view t = {}) : kind(k), text(t) {}
+  constexpr ScanTest(TestKind k, Str t = {}) : kind(k), text(t) {}
 };
 
 struct ScanRule;
@@ -66,10 +65,10 @@ constexpr ScanAction Nest{ActionKind::Nest};
 constexpr ScanAction Unnest{ActionKind::Unnest};
 constexpr ScanAction Done{ActionKind::Done};
 
-constexpr ScanTest MatchWord(std::string_view word) {
+constexpr ScanTest MatchWord(Str word) {
   return {TestKind::MatchWord, word};
 }
-constexpr ScanTest MatchPunct(std::string_view chars) {
+constexpr ScanTest MatchPunct(Str chars) {
   return {TestKind::MatchPunct, chars};
 }
 
@@ -293,7 +292,7 @@ constinit const ScanRule RETURN[] = {
 };
 
 // Longer operators first, so that `<<=` is not read as `<` `<=`.
-constexpr std::string_view BINARY_OPERATORS[] = {
+constexpr Str BINARY_OPERATORS[] = {
     "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
     "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",   "^",   "&",  "|",  "<",  ">",
 };
@@ -301,7 +300,7 @@ constexpr std::string_view BINARY_OPERATORS[] = {
 // The punctuation characters in order, every one but the last joint to the
 // next; the last one's spacing is not looked at, so `..` also matches the
 // start of `..=`.
-bool match_punct(ParseStream& input, std::string_view chars) {
+bool match_punct(ParseStream& input, Str chars) {
   Cursor cursor = input.cursor();
   for (size_t i = 0; i < chars.size(); ++i) {
     auto leaf = cursor.punct();
@@ -313,7 +312,7 @@ bool match_punct(ParseStream& input, std::string_view chars) {
   return true;
 }
 
-bool match_word(ParseStream& input, std::string_view word) {
+bool match_word(ParseStream& input, Str word) {
   auto leaf = input.cursor().ident();
   if (!leaf || leaf->token->text != word) return false;
   input.set_cursor(leaf->next);
@@ -335,10 +334,9 @@ bool skip_group(ParseStream& input, bool brace_only) {
   return true;
 }
 
-bool peek_punct_except(const ParseStream& input, std::string_view chars,
-                       std::initializer_list<std::string_view> longer) {
+bool peek_punct_except(const ParseStream& input, Str chars, std::initializer_list<Str> longer) {
   if (!input.peek_punct(chars)) return false;
-  for (std::string_view other : longer) {
+  for (Str other : longer) {
     if (input.peek_punct(other)) return false;
   }
   return true;
@@ -402,7 +400,7 @@ bool run_test(const ScanTest& test, ParseStream& input, size_t depth) {
       return true;
     }
     case TestKind::SkipBinaryOperator:
-      for (std::string_view op : BINARY_OPERATORS) {
+      for (Str op : BINARY_OPERATORS) {
         if (match_punct(input, op)) return true;
       }
       return false;
@@ -444,7 +442,7 @@ bool run_test(const ScanTest& test, ParseStream& input, size_t depth) {
 
 Status scan_expr(ParseStream& input) {
   const ScanRule* table = INIT;
-  size_t size = std::size(INIT);
+  size_t size = sizeof INIT / sizeof INIT[0];
   size_t depth = 0;
   for (;;) {
     const ScanRule* rule = table;
@@ -465,13 +463,13 @@ Status scan_expr(ParseStream& input) {
       case ActionKind::Nest:
         ++depth;
         table = INIT;
-        size = std::size(INIT);
+        size = sizeof INIT / sizeof INIT[0];
         break;
       case ActionKind::Unnest:
         ZX_ASSERT(depth > 0);
         --depth;
         table = POSTFIX;
-        size = std::size(POSTFIX);
+        size = sizeof POSTFIX / sizeof POSTFIX[0];
         break;
       case ActionKind::Done:
         if (depth > 0) return input.error("unsupported expression");

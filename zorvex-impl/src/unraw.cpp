@@ -10,17 +10,17 @@ namespace zx {
 namespace {
 
 // Words the identifier rule rejects that have no raw form either.
-constexpr std::string_view NEVER_RAW[] = {"_", "super", "self", "Self", "crate"};
+constexpr Str NEVER_RAW[] = {"_", "super", "self", "Self", "crate"};
 
-bool can_be_raw(std::string_view name) {
-  for (std::string_view word : NEVER_RAW) {
+bool can_be_raw(Str name) {
+  for (Str word : NEVER_RAW) {
     if (word == name) return false;
   }
   return true;
 }
 
 // FNV-1a: equal texts hash alike, and no hashing machinery is pulled in.
-size_t hash_bytes(std::string_view bytes) {
+size_t hash_bytes(Str bytes) {
   uint64_t h = 14695981039346656037ull;
   for (char c : bytes) {
     h ^= static_cast<unsigned char>(c);
@@ -41,7 +41,7 @@ Result<IdentUnraw> IdentUnraw::parse(ParseStream& input) {
 }
 
 Token IdentUnraw::to_local() const {
-  std::string_view name = unraw();
+  Str name = unraw();
   // The raw form is a token of our own making, not the one written, so it
   // carries the call-site span rather than the field's.
   if (is_reserved_word(name) && can_be_raw(name)) {
@@ -77,7 +77,7 @@ Text MemberUnraw::to_string() const {
   return out;
 }
 
-bool MemberUnraw::equals_text(std::string_view text) const {
+bool MemberUnraw::equals_text(Str text) const {
   const IdentUnraw* name = named();
   return name != nullptr && name->equals_text(text);
 }

@@ -6,9 +6,9 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "parse.h"
+#include "str.h"
 #include "token.h"
 
 namespace zx {
@@ -22,16 +22,18 @@ class IdentUnraw {
 
   const Token& ident() const { return ident_; }
   // The name without a leading "r#".
-  std::string_view unraw() const { return ident_.unraw(); }
+  Str unraw() const { return ident_.unraw(); }
   // The identifier generated code uses for a local named after this one.
   Token to_local() const;
   void set_span(Span span);
   void display(Text& out) const { out.append(unraw()); }
 
   // Compares the text as written, raw prefix included.
-  bool equals_text(std::string_view text) const { return ident_.text == text; }
+  bool equals_text(Str text) const { return ident_.text == text; }
 
-  friend bool operator==(const IdentUnraw& a, const IdentUnraw& b) { return a.unraw() == b.unraw(); }
+  friend bool operator==(const IdentUnraw& a, const IdentUnraw& b) {
+    return a.unraw() == b.unraw();
+  }
   friend std::strong_ordering operator<=>(const IdentUnraw& a, const IdentUnraw& b) {
     return a.unraw().compare(b.unraw()) <=> 0;
   }
@@ -64,7 +66,7 @@ struct MemberUnraw {
   void display(Text& out) const;
   Text to_string() const;
   // Named: the written text equals `text`; Unnamed: never.
-  bool equals_text(std::string_view text) const;
+  bool equals_text(Str text) const;
   size_t hash() const;
   // Named: the identifier from to_local; Unnamed: an unsuffixed integer literal.
   void to_tokens(TokenStream& out) const;

@@ -658,22 +658,23 @@ fn fail(message: &str) -> ! {
     process::exit(1);
 }
 
-// Most of the time of a small translation unit goes to the standard
-// headers it shares with all the others, so the sources are compiled as a
-// few units that each include several of them: one per job cargo grants, at
-// least two and at most four. Measured at -O1 (wall / CPU, same machine):
+// Much of the time of a small translation unit goes to the headers it
+// shares with all the others, so the sources are compiled as a few units
+// that each include several of them: one per job cargo grants, at least two
+// and at most eight. Measured at -O1 with std::vector, std::string and
+// std::string_view (wall / CPU, same machine):
 //
 //   1 unit, 1 core     21.3 s / 20.4 s
 //   2 units, 2 cores   13.3 s / 23 s      3 or 4 units on 2 cores: 14-18 s
 //   4 units, 15 cores  7.5-10.5 s / 25-32 s
-//   6 units, 15 cores  7.7-8.5 s / 36-38 s
 //   8 units, 15 cores  10.5-11.6 s / 45 s
 //
-// Past four, each unit adds its headers' cost and the wall time no longer
-// falls. The heaviest unit bounds the wall time, so sources are dealt out by
-// size.
+// Without those headers a unit costs much less to start, and with the hot
+// sources at -O1 and the rest at -Og the build script's run at -j15 takes
+// 2.6 s with four units and 1.9 s with eight. The heaviest unit bounds the
+// wall time, so sources are dealt out by size.
 fn unit_count() -> usize {
-    num_jobs().clamp(2, 4)
+    num_jobs().clamp(2, 8)
 }
 
 // The sources whose loops run for every token of every derive: the token

@@ -33,9 +33,13 @@ use std::time::Duration;
 //   engine with Str in place of std::string_view, no <string_view>: 4.0%
 //                   fewer compiler instructions at -Og, 2.7% fewer at -O1;
 //                   the engine's headers alone 41% fewer (774 M -> 454 M)
-//   clean -j2 build of a crate using the derive: the C++ is 9.8 s of 13.4 s
-//                   wall; this script's own compile 1.7 s, the proc-macro
-//                   crate 1.2 s
+//   engine with Text in place of std::string, no <string>: about 0.85x
+//                   the CPU at -Og and -O1 (noisy); tokens move in 27
+//                   instructions instead of 45
+//   clean -j2 build of a crate using the derive, on a loaded machine: the
+//                   C++ is 7.1 s of 10.9 s wall; this script's own compile
+//                   2.0 s, the proc-macro crate 1.1 s (quiet, before the
+//                   changes above: 9.8 s of 13.4 s, 1.7 s, 1.2 s)
 //
 // Level, measured on the earlier sources in two units on two cores, with
 // `zorvex-expand --raw` on 1,000 error types:
@@ -59,8 +63,10 @@ use std::time::Duration;
 //   HOT -O1, rest -Og  11.7 s    996 M (+2%)
 //   all -Og            11.4 s   1151 M (+18%)
 //
-// So the hot unit is -O1 and the others -Og, in every profile: every `cargo
-// check` pays for the engine's speed, a clean build once for its compile.
+// So the hot units are -O1 and the others -Og, in every profile: every
+// `cargo check` pays for the engine's speed, a clean build once for its
+// compile. With the bridge's Rust side also made cheaper, the share is now
+// 852 M instructions against the syn yardstick's 1214 M.
 // CXXFLAGS, which come last, can change it.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //

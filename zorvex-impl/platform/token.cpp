@@ -16,15 +16,7 @@ Token& Token::operator=(const Token&) = default;
 Token& Token::operator=(Token&&) noexcept = default;
 Token::~Token() = default;
 
-template <>
-void vec_relocate<Token>(void* dst, void* src, size_t n) noexcept {
-  auto* d = static_cast<Token*>(dst);
-  auto* s = static_cast<Token*>(src);
-  for (size_t i = 0; i < n; ++i) {
-    new (d + i) Token(std::move(s[i]));
-    s[i].~Token();
-  }
-}
+template void vec_relocate<Token>(void* dst, void* src, size_t n) noexcept;
 
 TokenStream::TokenStream() noexcept = default;
 TokenStream::TokenStream(const TokenStream&) = default;

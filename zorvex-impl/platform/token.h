@@ -59,8 +59,7 @@ struct Token {
 // Growth of a token vector, compiled once in token.cpp where the moves and
 // the destructor above are inlined into the loop; an instantiation per
 // translation unit would call each of them out of line for every entry.
-template <>
-void vec_relocate<Token>(void* dst, void* src, size_t n) noexcept;
+extern template void vec_relocate<Token>(void* dst, void* src, size_t n) noexcept;
 
 struct TokenStream {
   Vec<Token> tokens;

@@ -9,7 +9,7 @@
 // does what such a crate would for this one library: find the compiler,
 // honour CXX, CXXFLAGS, AR and CXXSTDLIB in their target-specific forms,
 // spell flags for the compiler's family, compile the units in parallel
-// within cargo's job budget, archive, and link the C++ standard library.
+// within cargo's job budget, archive, and link the C++ runtime.
 // The rustc probes run while the C++ compiles.
 
 use std::env;
@@ -117,12 +117,28 @@ fn main() {
     }
     let units = unity_units(&out_dir, &sources);
     let flags = compile_flags(&ctx, &cxx, &root, &mut out);
+    let (stdlib, chosen) = cxx_stdlib(&ctx, &mut out);
+    let runtime = if chosen && stdlib.as_deref() == Some("stdc++") {
+        spawn_runtime_query(&cxx, &flags)
+    } else {
+        None
+    };
     compile_units(&cxx, &flags, &units, &out_dir, &mut out);
     archive(&ctx, &cxx, &out_dir, &units, &mut out);
 
     out += &format!("cargo:rustc-link-search=native={}\n", out_dir.display());
     out += "cargo:rustc-link-lib=static=zorvex_engine\n";
-    if let Some(stdlib) = cxx_stdlib(&ctx, &mut out) {
+    // The engine needs only the language runtime (operator new, exceptions),
+    // which libsupc++ holds. Linked statically, it keeps the compiler from
+    // loading all of libstdc++ (1.2 MiB more resident memory in every
+    // compilation that uses the derive). The shared library stays on the
+    // line after it, so anything the engine ever needs beyond libsupc++ is
+    // still found there; the linker records it only if something is.
+    if let Some(dir) = runtime_dir(runtime) {
+        out += &format!("cargo:rustc-link-search=native={}\n", dir.display());
+        out += "cargo:rustc-link-lib=static=supc++\n";
+    }
+    if let Some(stdlib) = stdlib {
         out += &format!("cargo:rustc-link-lib={stdlib}\n");
     }
     // A proc macro is a shared object, which ELF linkers let have undefined
@@ -642,12 +658,14 @@ fn archive(ctx: &Ctx, cxx: &Cxx, out_dir: &Path, units: &[PathBuf], out: &mut St
     fail(&format!("archiving zorvex's C++ engine failed: {detail}"));
 }
 
-fn cxx_stdlib(ctx: &Ctx, out: &mut String) -> Option<String> {
+// The C++ standard library to link, and whether it was chosen here rather
+// than named by the user's CXXSTDLIB.
+fn cxx_stdlib(ctx: &Ctx, out: &mut String) -> (Option<String>, bool) {
     if let Some((_, lib)) = ctx.var("CXXSTDLIB", out) {
-        return if lib.is_empty() { None } else { Some(lib) };
+        return (if lib.is_empty() { None } else { Some(lib) }, false);
     }
     let lib = if ctx.is("msvc") {
-        return None;
+        return (None, true);
     } else if ctx.is("apple") || ctx.is("freebsd") || ctx.is("openbsd") {
         "c++"
     } else if ctx.is("android") {
@@ -655,7 +673,35 @@ fn cxx_stdlib(ctx: &Ctx, out: &mut String) -> Option<String> {
     } else {
         "stdc++"
     };
-    Some(lib.to_string())
+    (Some(lib.to_string()), true)
+}
+
+// Asks the compiler where its static libsupc++ is, while the engine compiles.
+fn spawn_runtime_query(cxx: &Cxx, flags: &[String]) -> Option<Child> {
+    if cxx.msvc {
+        return None;
+    }
+    let mut cmd = Command::new(&cxx.program);
+    cmd.args(flags)
+        .arg("-print-file-name=libsupc++.a")
+        .stdin(Stdio::null())
+        .stdout(Stdio::piped())
+        .stderr(Stdio::null());
+    cmd.spawn().ok()
+}
+
+// The directory of libsupc++.a, if the compiler has one: without it, the
+// compiler prints the bare name back.
+fn runtime_dir(query: Option<Child>) -> Option<PathBuf> {
+    let output = query?.wait_with_output().ok()?;
+    if !output.status.success() {
+        return None;
+    }
+    let path = PathBuf::from(String::from_utf8(output.stdout).ok()?.trim());
+    if !path.is_absolute() || !path.is_file() {
+        return None;
+    }
+    Some(path.parent()?.to_path_buf())
 }
 
 // Stops the build with one message and no panic: cargo shows it as the error.

@@ -516,9 +516,13 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
             }
             TAG_LITERAL => {
                 let span = get!(spans.read(b, &mut p));
-                let text = get!(utf8(get!(read_text(b, &mut p))));
-                let Ok(mut literal) = Literal::from_str(text) else {
-                    fail!("invalid literal")
+                let text = get!(read_text(b, &mut p));
+                let mut literal = match plain_string(text) {
+                    Some(content) => Literal::string(content),
+                    None => match Literal::from_str(get!(utf8(text))) {
+                        Ok(literal) => literal,
+                        Err(_) => fail!("invalid literal"),
+                    },
                 };
                 literal.set_span(span);
                 TokenTree::Literal(literal)
@@ -565,6 +569,26 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
         });
     }
     Ok(finish(&mut trees, &mut parts, &top))
+}
+
+// The contents of a string literal that `Literal::string` writes back
+// unchanged: printable ASCII with no quote or backslash to escape. Parsing a
+// literal from text registers the text with the compiler as a source file of
+// its own, kept for the whole compilation, one for each distinct message.
+fn plain_string(text: &[u8]) -> Option<&str> {
+    let [b'"', content @ .., b'"'] = text else {
+        return None;
+    };
+    let mut i = 0;
+    while i < content.len() {
+        let c = content[i];
+        if !(b' '..=b'~').contains(&c) || c == b'"' || c == b'\\' {
+            return None;
+        }
+        i += 1;
+    }
+    // SAFETY: checked to be ASCII just above.
+    Some(unsafe { std::str::from_utf8_unchecked(content) })
 }
 
 fn make_ident(text: &[u8], span: Span) -> Result<Ident, &'static str> {

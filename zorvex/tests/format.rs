@@ -273,3 +273,40 @@ fn generic_field_needs_only_debug() {
     };
     assert_eq!(named.to_string(), "got NotDisplay(2) and l");
 }
+
+// The engine rewrites a message that names fields into a literal of its own,
+// and the host rebuilds that literal from its text; every character class a
+// message may hold must come back as written, escapes and non-ASCII included.
+#[derive(Error, Debug)]
+enum Rewritten {
+    #[error("it's {v} ~ `x` {{braces}} !#$%&()*+,-./:;<=>?@[]^_|")]
+    Printable { v: u8 },
+    #[error("tab\there \"q\" \\ {v} \u{e9} é \x41")]
+    Escaped { v: u8 },
+    #[error(r"raw \n {v}")]
+    Raw { v: u8 },
+    #[error("")]
+    Empty,
+    #[error(
+        "line
+break {v}"
+    )]
+    Multiline { v: u8 },
+}
+
+#[test]
+fn rewritten_messages_keep_every_character() {
+    let cases = [
+        (
+            Rewritten::Printable { v: 1 },
+            "it's 1 ~ `x` {braces} !#$%&()*+,-./:;<=>?@[]^_|",
+        ),
+        (Rewritten::Escaped { v: 2 }, "tab\there \"q\" \\ 2 é é A"),
+        (Rewritten::Raw { v: 3 }, "raw \\n 3"),
+        (Rewritten::Empty, ""),
+        (Rewritten::Multiline { v: 4 }, "line\nbreak 4"),
+    ];
+    for (error, expected) in cases {
+        assert_eq!(error.to_string(), expected);
+    }
+}

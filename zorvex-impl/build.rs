@@ -115,7 +115,7 @@ fn main() {
     if sources.is_empty() {
         fail(&format!("no C++ sources found under {}", root.display()));
     }
-    let units = unity_units(&out_dir, &sources);
+    let (units, fast) = unity_units(&out_dir, &sources);
     let flags = compile_flags(&ctx, &cxx, &root, &mut out);
     let (stdlib, chosen) = cxx_stdlib(&ctx, &mut out);
     let runtime = if chosen && stdlib.as_deref() == Some("stdc++") {
@@ -123,7 +123,7 @@ fn main() {
     } else {
         None
     };
-    compile_units(&cxx, &flags, &units, &out_dir, &mut out);
+    compile_units(&cxx, &flags, &units, fast, &out_dir, &mut out);
     archive(&ctx, &cxx, &out_dir, &units, &mut out);
 
     out += &format!("cargo:rustc-link-search=native={}\n", out_dir.display());
@@ -408,7 +408,14 @@ fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, level: Option<&st
 // Compiles every unit, as many at once as cargo's job budget allows. Each
 // compiler writes to a log beside its object, so no pipe can fill up while
 // another compile is being waited on.
-fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path, out: &mut String) {
+fn compile_units(
+    cxx: &Cxx,
+    flags: &[String],
+    units: &[PathBuf],
+    fast: usize,
+    out_dir: &Path,
+    out: &mut String,
+) {
     let mut jobs = Jobs::from_env();
     let mut next = 0;
     let mut running: Vec<(usize, Child)> = Vec::new();
@@ -421,12 +428,7 @@ fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path,
             && (running.len() <= jobs.held.len() || jobs.take())
         {
             match spawn_logged(
-                compile_command(
-                    cxx,
-                    flags,
-                    &units[next],
-                    Some(level(cxx, next, units.len())),
-                ),
+                compile_command(cxx, flags, &units[next], Some(level(cxx, next, fast))),
                 &units[next].with_extension("log"),
             ) {
                 Ok(child) => running.push((next, child)),
@@ -465,12 +467,7 @@ fn compile_units(cxx: &Cxx, flags: &[String], units: &[PathBuf], out_dir: &Path,
         let log = fs::read_to_string(units[unit].with_extension("log")).unwrap_or_default();
         eprintln!(
             "{:?}\n{log}",
-            compile_command(
-                cxx,
-                flags,
-                &units[unit],
-                Some(level(cxx, unit, units.len()))
-            )
+            compile_command(cxx, flags, &units[unit], Some(level(cxx, unit, fast)))
         );
         if !supports_cxx20(cxx, out_dir) {
             fail(&format!(
@@ -741,16 +738,20 @@ const HOT: [&str; 5] = [
     "bridge.cpp",
 ];
 
-// The first units are the optimized ones and hold the hot sources: one in
-// three, at least one.
-fn fast_units(count: usize) -> usize {
-    (count / 3).max(1)
+// How many units hold the hot sources. Those are the first units, and the
+// only ones compiled -O1.
+fn hot_units(lanes: usize) -> usize {
+    if lanes <= 4 {
+        1
+    } else {
+        2
+    }
 }
 
-fn level(cxx: &Cxx, unit: usize, count: usize) -> &'static str {
+fn level(cxx: &Cxx, unit: usize, fast: usize) -> &'static str {
     if cxx.msvc {
         "/O1"
-    } else if unit < fast_units(count) {
+    } else if unit < fast {
         "-O1"
     } else {
         "-Og"
@@ -762,32 +763,82 @@ fn is_hot(source: &Path) -> bool {
     HOT.contains(&name)
 }
 
-// The hot sources go to the optimized units, the others to any unit; each,
-// largest first, to the lightest unit so far, an optimized unit's bytes
-// weighing a quarter more for its level.
-fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> Vec<PathBuf> {
-    let count = unit_count().min(sources.len());
-    let fast = fast_units(count);
-    let mut weights = vec![0; count];
-    let mut texts = vec![String::new(); count];
-    for hot in [true, false] {
-        let open = if hot { fast } else { count };
-        for (size, source) in sources {
-            if is_hot(source) != hot {
-                continue;
-            }
-            let mut unit = 0;
-            for i in 1..open {
-                if weights[i] < weights[unit] {
-                    unit = i;
+// What starting a unit costs, its headers, in bytes of source at -Og.
+const UNIT_START: u64 = 10_000;
+
+// In compiler instructions, a hot source at -O1 costs about 1.4 times what
+// other code of its size does at -Og, and another source at -O1 about 1.85
+// times, so hot and other sources never share a unit. Each of cargo's jobs
+// is a lane: the hot units take the first lanes, then each other source,
+// largest first, joins the -Og unit of the lane with the least work so far.
+// A lane with a hot unit and a -Og unit runs them one after the other, so
+// those -Og units are started last, the larger first. Returns the units and
+// how many of them, at the front, are hot.
+fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usize) {
+    let lanes = unit_count().min(sources.len()).max(1);
+    let hot = hot_units(lanes).min(lanes);
+    let mut load = vec![0u64; lanes];
+    let mut cold = vec![0u64; lanes];
+    let mut hot_texts = vec![String::new(); hot];
+    let mut texts = vec![String::new(); lanes];
+    for (size, source) in sources {
+        let line = format!("#include \"{}\"\n", source.display());
+        if is_hot(source) {
+            let mut lane = 0;
+            for i in 1..hot {
+                if load[i] < load[lane] {
+                    lane = i;
                 }
             }
-            weights[unit] += if unit < fast { size + size / 4 } else { *size };
-            texts[unit] += &format!("#include \"{}\"\n", source.display());
+            if hot_texts[lane].is_empty() {
+                load[lane] += UNIT_START;
+            }
+            load[lane] += size + size * 2 / 5;
+            hot_texts[lane] += &line;
+        } else {
+            let cost = |i: usize| load[i] + if cold[i] == 0 { UNIT_START } else { 0 };
+            let mut lane = 0;
+            for i in 1..lanes {
+                if cost(i) < cost(lane) {
+                    lane = i;
+                }
+            }
+            load[lane] = cost(lane) + size;
+            cold[lane] += size;
+            texts[lane] += &line;
+        }
+    }
+    // Hot units, then the -Og units of lanes without one, then the rest.
+    let mut order: Vec<String> = Vec::new();
+    for text in hot_texts {
+        if !text.is_empty() {
+            order.push(text);
+        }
+    }
+    let fast = order.len();
+    for lane in 0..lanes {
+        if lane >= hot && cold[lane] > 0 {
+            order.push(std::mem::take(&mut texts[lane]));
+        }
+    }
+    for _ in 0..hot {
+        let mut next = None;
+        for lane in 0..hot {
+            let larger = match next {
+                Some(n) => cold[lane] > cold[n],
+                None => true,
+            };
+            if cold[lane] > 0 && larger {
+                next = Some(lane);
+            }
+        }
+        if let Some(lane) = next {
+            cold[lane] = 0;
+            order.push(std::mem::take(&mut texts[lane]));
         }
     }
     let mut units = Vec::new();
-    for (i, text) in texts.into_iter().enumerate() {
+    for (i, text) in order.into_iter().enumerate() {
         let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
         // Rewritten only when it changes, so an unchanged unit keeps its
         // timestamp.
@@ -796,7 +847,7 @@ fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> Vec<PathBuf> {
         }
         units.push(unit);
     }
-    units
+    (units, fast)
 }
 
 // Each C++ source under `dir` with its size.

@@ -40,6 +40,16 @@ use std::time::Duration;
 //                   C++ is 7.1 s of 10.9 s wall; this script's own compile
 //                   2.0 s, the proc-macro crate 1.1 s (quiet, before the
 //                   changes above: 9.8 s of 13.4 s, 1.7 s, 1.2 s)
+//   the same, quiet, not incremental (as from crates.io), with hot and
+//                   other sources in units of their own (see unity_units):
+//                   the C++ 2.7 s of 3.8 s, this script's compile 0.5 s,
+//                   the proc-macro crate 0.3 s. On two jobs the units cost
+//                   3161 M (hot, -O1), 6156 M and 2639 M (-Og) compiler
+//                   instructions, against 7302 M and 5805 M for the two
+//                   mixed units before. -fno-exceptions would take another
+//                   7-10% off every unit (not done: an allocation failure
+//                   would then unwind to the bridge's catch through frames
+//                   that release nothing on the way)
 //
 // Level, measured on the earlier sources in two units on two cores, with
 // `zorvex-expand --raw` on 1,000 error types:
@@ -66,12 +76,14 @@ use std::time::Duration;
 // So the hot units are -O1 and the others -Og, in every profile: every
 // `cargo check` pays for the engine's speed, a clean build once for its
 // compile. With the bridge's Rust side also made cheaper, the share is now
-// 852 M instructions against the syn yardstick's 1214 M.
+// 858 M instructions against the syn yardstick's 1214 M: the engine 406 M,
+// the compiler's side of the bridge calls 296 M, the bridge's Rust side the
+// rest.
 // CXXFLAGS, which come last, can change it.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //
-// This script's own compile: 0.59 s wall alone (an empty build script:
-// 0.15 s). The standard sorts and iterator adapters were a quarter of it,
+// This script's own compile: 0.50-0.59 s wall alone (an empty build script:
+// 0.13-0.15 s). The standard sorts and iterator adapters were a quarter of it,
 // hence the plain loops.
 
 fn main() {
@@ -709,8 +721,8 @@ fn fail(message: &str) -> ! {
 
 // Much of the time of a small translation unit goes to the headers it
 // shares with all the others, so the sources are compiled as a few units
-// that each include several of them: one per job cargo grants, at least two
-// and at most eight. Measured at -O1 with std::vector, std::string and
+// that each include several of them: one lane per job cargo grants, at
+// least two and at most eight. Measured at -O1 with std::vector, std::string and
 // std::string_view (wall / CPU, same machine):
 //
 //   1 unit, 1 core     21.3 s / 20.4 s

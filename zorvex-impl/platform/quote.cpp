@@ -58,6 +58,12 @@ const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
 }  // namespace
 
 void quote(TokenStream& out, Span span, Str t, std::initializer_list<Hole> holes) {
+  // Room for the whole template at once, instead of a series of doublings
+  // that each move every token so far: about a token per two characters of
+  // template text, and the holes' own tokens.
+  size_t more = t.size() / 2;
+  for (const Hole& h : holes) more += h.stream ? h.stream->size() : 1;
+  out.tokens.reserve(out.size() + more);
   constexpr size_t MAX_OPEN = 32;
   size_t open[MAX_OPEN];
   size_t depth = 0;

@@ -127,7 +127,7 @@ fn main() {
     if sources.is_empty() {
         fail(&format!("no C++ sources found under {}", root.display()));
     }
-    let (units, fast) = unity_units(&out_dir, &sources);
+    let (units, fast, handler) = unity_units(&out_dir, &sources);
     let flags = compile_flags(&ctx, &cxx, &root, &mut out);
     let (stdlib, chosen) = cxx_stdlib(&ctx, &mut out);
     let runtime = if chosen && stdlib.as_deref() == Some("stdc++") {
@@ -135,7 +135,7 @@ fn main() {
     } else {
         None
     };
-    compile_units(&cxx, &flags, &units, fast, &out_dir, &mut out);
+    compile_units(&cxx, &flags, &units, fast, handler, &out_dir, &mut out);
     archive(&ctx, &cxx, &out_dir, &units, &mut out);
 
     out += &format!("cargo:rustc-link-search=native={}\n", out_dir.display());
@@ -399,13 +399,14 @@ fn object(cxx: &Cxx, source: &Path) -> PathBuf {
     source.with_extension(if cxx.msvc { "obj" } else { "o" })
 }
 
-// The level goes after the compiler's own words and before every other flag,
-// so that an -O in CXXFLAGS still wins.
-fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, level: Option<&str>) -> Command {
+// The unit's own flags (its level, whether it handles exceptions) go after
+// the compiler's own words and before every other flag, so that an -O in
+// CXXFLAGS still wins.
+fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, unit: &[&str]) -> Command {
     let mut cmd = Command::new(&cxx.program);
     let own = cxx.args.len().min(flags.len());
     cmd.args(&flags[..own])
-        .args(level)
+        .args(unit)
         .args(&flags[own..])
         .stdin(Stdio::null());
     let obj = object(cxx, source).display().to_string();
@@ -425,6 +426,7 @@ fn compile_units(
     flags: &[String],
     units: &[PathBuf],
     fast: usize,
+    handler: usize,
     out_dir: &Path,
     out: &mut String,
 ) {
@@ -440,7 +442,12 @@ fn compile_units(
             && (running.len() <= jobs.held.len() || jobs.take())
         {
             match spawn_logged(
-                compile_command(cxx, flags, &units[next], Some(level(cxx, next, fast))),
+                compile_command(
+                    cxx,
+                    flags,
+                    &units[next],
+                    unit_flags(cxx, next, fast, handler),
+                ),
                 &units[next].with_extension("log"),
             ) {
                 Ok(child) => running.push((next, child)),
@@ -479,7 +486,12 @@ fn compile_units(
         let log = fs::read_to_string(units[unit].with_extension("log")).unwrap_or_default();
         eprintln!(
             "{:?}\n{log}",
-            compile_command(cxx, flags, &units[unit], Some(level(cxx, unit, fast)))
+            compile_command(
+                cxx,
+                flags,
+                &units[unit],
+                unit_flags(cxx, unit, fast, handler)
+            )
         );
         if !supports_cxx20(cxx, out_dir) {
             fail(&format!(
@@ -522,7 +534,7 @@ fn supports_cxx20(cxx: &Cxx, out_dir: &Path) -> bool {
         return true;
     }
     let log = out_dir.join("cxx20_check.log");
-    succeeded(spawn_logged(compile_command(cxx, &flags, &file, None), &log).ok())
+    succeeded(spawn_logged(compile_command(cxx, &flags, &file, &[]), &log).ok())
 }
 
 // Job tokens taken beyond the one cargo gave the script. On Linux they come
@@ -760,15 +772,23 @@ fn hot_units(lanes: usize) -> usize {
     }
 }
 
-fn level(cxx: &Cxx, unit: usize, fast: usize) -> &'static str {
+// The first `fast` units are -O1, the rest -Og. Only the unit `handler`
+// (see unwind.h) is compiled with exception handling; the others without
+// it, but with unwind tables so that an exception can pass through them.
+fn unit_flags(cxx: &Cxx, unit: usize, fast: usize, handler: usize) -> &'static [&'static str] {
     if cxx.msvc {
-        "/O1"
+        &["/O1"]
+    } else if unit == handler {
+        &["-Og"]
     } else if unit < fast {
-        "-O1"
+        &["-O1", "-fno-exceptions", "-funwind-tables"]
     } else {
-        "-Og"
+        &["-Og", "-fno-exceptions", "-funwind-tables"]
     }
 }
+
+// The source compiled with exception handling, in a unit of its own.
+const HANDLER: &str = "unwind.cpp";
 
 fn is_hot(source: &Path) -> bool {
     let name = source.file_name().and_then(|n| n.to_str()).unwrap_or("");
@@ -784,18 +804,22 @@ const UNIT_START: u64 = 10_000;
 // is a lane: the hot units take the first lanes, then each other source,
 // largest first, joins the -Og unit of the lane with the least work so far.
 // A lane with a hot unit and a -Og unit runs them one after the other, so
-// those -Og units are started last, the larger first. Returns the units and
-// how many of them, at the front, are hot.
-fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usize) {
+// those -Og units are started last, the larger first. The handler source
+// has a unit of its own, after the others. Returns the units, how many of
+// them at the front are hot, and which one is the handler's.
+fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usize, usize) {
     let lanes = unit_count().min(sources.len()).max(1);
     let hot = hot_units(lanes).min(lanes);
     let mut load = vec![0u64; lanes];
     let mut cold = vec![0u64; lanes];
     let mut hot_texts = vec![String::new(); hot];
     let mut texts = vec![String::new(); lanes];
+    let mut handler = String::new();
     for (size, source) in sources {
         let line = format!("#include \"{}\"\n", source.display());
-        if is_hot(source) {
+        if source.file_name().is_some_and(|n| n == HANDLER) {
+            handler = line;
+        } else if is_hot(source) {
             let mut lane = 0;
             for i in 1..hot {
                 if load[i] < load[lane] {
@@ -849,6 +873,10 @@ fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usi
             order.push(std::mem::take(&mut texts[lane]));
         }
     }
+    let handler_unit = order.len();
+    if !handler.is_empty() {
+        order.push(handler);
+    }
     let mut units = Vec::new();
     for (i, text) in order.into_iter().enumerate() {
         let unit = out_dir.join(format!("engine_unit_{i}.cpp"));
@@ -859,7 +887,7 @@ fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usi
         }
         units.push(unit);
     }
-    (units, fast)
+    (units, fast, handler_unit)
 }
 
 // Each C++ source under `dir` with its size.

@@ -11,10 +11,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 
 #include "lib.h"
+#include "unwind.h"
 
 namespace zx {
 namespace {
@@ -102,12 +101,21 @@ zorvex_buffer encode_error(const Error& error) {
   return hand_over(encode_tokens(to_compile_error(error)));
 }
 
+struct InternalError {
+  const char* what;
+  zorvex_buffer result;
+};
+
+void encode_internal_error(void* context) {
+  auto* call = static_cast<InternalError*>(context);
+  call->result =
+      encode_error(error_at(Span::call_site(), Text("zorvex: internal error: ") + call->what));
+}
+
 zorvex_buffer internal_error(const char* what) {
-  try {
-    return encode_error(error_at(Span::call_site(), Text("zorvex: internal error: ") + what));
-  } catch (...) {
-    return zorvex_buffer{nullptr, 0};
-  }
+  InternalError call{what, zorvex_buffer{nullptr, 0}};
+  if (!run_guarded(encode_internal_error, &call, nullptr)) return zorvex_buffer{nullptr, 0};
+  return call.result;
 }
 
 zorvex_buffer run(const uint8_t* data, size_t len) {
@@ -119,6 +127,17 @@ zorvex_buffer run(const uint8_t* data, size_t len) {
   Result<TokenStream> input = decode_tokens(data + 2, len - 2, &leaves);
   if (!input.ok()) return encode_error(input.error());
   return hand_over(encode_tokens(derive_error(std::move(input).take_value()), &leaves));
+}
+
+struct Derive {
+  const uint8_t* data;
+  size_t len;
+  zorvex_buffer result;
+};
+
+void run_derive(void* context) {
+  auto* call = static_cast<Derive*>(context);
+  call->result = run(call->data, call->len);
 }
 
 // Notes what claims base id `id`. Ids the host numbers densely stay below
@@ -450,15 +469,10 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
 }  // namespace zx
 
 extern "C" zorvex_buffer zorvex_derive_error(const uint8_t* data, size_t len) {
-  try {
-    return zx::run(data, len);
-  } catch (const std::bad_alloc&) {
-    return zx::internal_error("out of memory");
-  } catch (const std::exception& e) {
-    return zx::internal_error(e.what());
-  } catch (...) {
-    return zx::internal_error("unexpected exception");
-  }
+  zx::Derive call{data, len, zorvex_buffer{nullptr, 0}};
+  const char* what = nullptr;
+  if (zx::run_guarded(zx::run_derive, &call, &what)) return call.result;
+  return zx::internal_error(what);
 }
 
 extern "C" void zorvex_free(zorvex_buffer buffer) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "unwind.h"
+
 namespace zx {
 namespace {
 
@@ -13,7 +15,7 @@ constexpr size_t kMaxSize = 0x7fffffff;
 // A heap block for at least `need` bytes, at least double `old_cap` so that
 // appending byte by byte stays linear; its size goes to *cap.
 char* allocate(size_t need, size_t old_cap, uint32_t* cap) {
-  if (need > kMaxSize) throw std::bad_alloc();
+  if (need > kMaxSize) throw_bad_alloc();
   size_t grown = old_cap * 2;
   size_t size = grown > need && grown <= kMaxSize ? grown : need;
   char* heap = static_cast<char*>(::operator new(size));
@@ -68,7 +70,7 @@ Text& Text::assign(Str text) {
 
 Text& Text::append(Str text) {
   if (text.empty()) return *this;
-  if (text.size() > kMaxSize - size_) throw std::bad_alloc();
+  if (text.size() > kMaxSize - size_) throw_bad_alloc();
   size_t need = size_ + text.size();
   if (need > capacity()) {
     // Filled before the old block goes: `text` may lie in it.

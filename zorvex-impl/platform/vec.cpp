@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "unwind.h"
+
 namespace zx {
 
 void* vec_grow(void* data, size_t size, size_t* cap, size_t elem_size, size_t need,
                VecRelocate relocate) {
   const size_t most = size_t(-1) / elem_size;
-  if (need > most) throw std::bad_alloc();
+  if (need > most) throw_bad_alloc();
   size_t new_cap = *cap < most / 2 ? 2 * *cap : most;
   if (new_cap < need) new_cap = need;
   if (new_cap < 4) new_cap = 4;

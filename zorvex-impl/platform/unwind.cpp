@@ -1,0 +1,28 @@
+#include "unwind.h"
+
+#include <exception>
+#include <new>
+
+namespace zx {
+
+void throw_bad_alloc() {
+  throw std::bad_alloc();
+}
+
+bool run_guarded(void (*body)(void* context), void* context, const char** what) noexcept {
+  const char* failure = nullptr;
+  try {
+    body(context);
+    return true;
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory";
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unexpected exception";
+  }
+  if (what != nullptr) *what = failure;
+  return false;
+}
+
+}  // namespace zx

@@ -46,10 +46,10 @@ use std::time::Duration;
 //                   the proc-macro crate 0.3 s. On two jobs the units cost
 //                   3161 M (hot, -O1), 6156 M and 2639 M (-Og) compiler
 //                   instructions, against 7302 M and 5805 M for the two
-//                   mixed units before. -fno-exceptions would take another
-//                   7-10% off every unit (not done: an allocation failure
-//                   would then unwind to the bridge's catch through frames
-//                   that release nothing on the way)
+//                   mixed units before. Without exception handling in all
+//                   but unwind.cpp, and with templates reserving their
+//                   room at once: 2952 M, 5516 M and 2632 M, and 159 M for
+//                   unwind.cpp's own unit (7-10% less per unit)
 //
 // Level, measured on the earlier sources in two units on two cores, with
 // `zorvex-expand --raw` on 1,000 error types:

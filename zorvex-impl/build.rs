@@ -146,7 +146,13 @@ fn main() {
     // compilation that uses the derive). The shared library stays on the
     // line after it, so anything the engine ever needs beyond libsupc++ is
     // still found there; the linker records it only if something is.
-    if let Some(dir) = runtime_dir(runtime) {
+    let runtime = match (runtime_dir(runtime), units.get(handler)) {
+        (Some(dir), Some(unit)) if links_shared(&cxx, &dir, &object(&cxx, unit), &out_dir) => {
+            Some(dir)
+        }
+        _ => None,
+    };
+    if let Some(dir) = runtime {
         out += &format!("cargo:rustc-link-search=native={}\n", dir.display());
         out += "cargo:rustc-link-lib=static=supc++\n";
     }
@@ -723,6 +729,25 @@ fn runtime_dir(query: Option<Child>) -> Option<PathBuf> {
         return None;
     }
     Some(path.parent()?.to_path_buf())
+}
+
+// Whether the static libsupc++ in `dir` can go into a shared object, as the
+// proc macro is: where it was built without -fPIC, the link would fail.
+// Checked by linking the handler's object, which needs that runtime, into
+// a shared object of its own (a few hundredths of a second).
+fn links_shared(cxx: &Cxx, dir: &Path, object: &Path, out_dir: &Path) -> bool {
+    let mut cmd = Command::new(&cxx.program);
+    cmd.args(&cxx.args)
+        .arg("-shared")
+        .arg("-nostdlib")
+        .arg("-o")
+        .arg(out_dir.join("runtime_check.so"))
+        .arg(object)
+        .arg(format!("-L{}", dir.display()))
+        .arg("-Wl,-Bstatic")
+        .arg("-lsupc++")
+        .arg("-Wl,-Bdynamic");
+    succeeded(spawn_logged(cmd, &out_dir.join("runtime_check.log")).ok())
 }
 
 // Stops the build with one message and no panic: cargo shows it as the error.

@@ -75,10 +75,11 @@ use std::time::Duration;
 //
 // So the hot units are -O1 and the others -Og, in every profile: every
 // `cargo check` pays for the engine's speed, a clean build once for its
-// compile. With the bridge's Rust side also made cheaper, the share is now
+// compile. With the bridge's Rust side also made cheaper, the share was
 // 858 M instructions against the syn yardstick's 1214 M: the engine 406 M,
 // the compiler's side of the bridge calls 296 M, the bridge's Rust side the
-// rest.
+// rest. Templates that reserve their room at once took it to 815 M, 810 M
+// with the last generic call out of the bridge's literal path.
 // CXXFLAGS, which come last, can change it.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //

@@ -582,7 +582,7 @@ fn plain_string(text: &[u8]) -> Option<&str> {
     let mut i = 0;
     while i < content.len() {
         let c = content[i];
-        if c < b' ' || c > b'~' || c == b'"' || c == b'\\' {
+        if !matches!(c, b' '..=b'~') || c == b'"' || c == b'\\' {
             return None;
         }
         i += 1;

@@ -55,6 +55,17 @@ const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
   return nullptr;
 }
 
+// Whether `$name` appears in `t` from `from` on, as a whole hole name.
+bool used_again(Str t, size_t from, Str name) {
+  for (size_t i = t.find('$', from); i != Str::npos; i = t.find('$', i + 1)) {
+    size_t end = i + 1 + name.size();
+    if (t.substr(i + 1, name.size()) == name && (end == t.size() || !is_ident_char(t[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void quote(TokenStream& out, Span span, Str t, std::initializer_list<Hole> holes) {
@@ -77,7 +88,11 @@ void quote(TokenStream& out, Span span, Str t, std::initializer_list<Hole> holes
       while (j < t.size() && is_ident_char(t[j])) ++j;
       const Hole* hole = find_hole(holes, t.substr(i + 1, j - i - 1));
       ZX_ASSERT(hole != nullptr);
-      if (hole->stream) out.append(*hole->stream);
+      if (hole->owned != nullptr && !used_again(t, j, hole->name)) {
+        out.append(static_cast<TokenStream&&>(*hole->owned));
+      } else if (hole->stream) {
+        out.append(*hole->stream);
+      }
       if (hole->token) out.tokens.push_back(*hole->token);
       i = j;
     } else if (is_ident_start(c)) {

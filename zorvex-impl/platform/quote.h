@@ -15,14 +15,20 @@
 
 namespace zx {
 
+// A value handed over as an rvalue is moved into the output where the
+// template uses it once, and copied where it is used more than once.
 struct Hole {
   Str name;
   const TokenStream* stream = nullptr;
   const Token* token = nullptr;
+  TokenStream* owned = nullptr;
 
   Hole(Str n, const TokenStream& s) : name(n), stream(&s) {}
+  Hole(Str n, TokenStream&& s) : name(n), stream(&s), owned(&s) {}
   Hole(Str n, const Token& t) : name(n), token(&t) {}
   Hole(Str n, const std::optional<TokenStream>& s) : name(n), stream(s ? &*s : nullptr) {}
+  Hole(Str n, std::optional<TokenStream>&& s)
+      : name(n), stream(s ? &*s : nullptr), owned(s ? &*s : nullptr) {}
 };
 
 void quote(TokenStream& out, Span span, Str tmpl, std::initializer_list<Hole> holes = {});

@@ -16,8 +16,6 @@ Token& Token::operator=(const Token&) = default;
 Token& Token::operator=(Token&&) noexcept = default;
 Token::~Token() = default;
 
-template void vec_relocate<Token>(void* dst, void* src, size_t n) noexcept;
-
 TokenStream::TokenStream() noexcept = default;
 TokenStream::TokenStream(const TokenStream&) = default;
 TokenStream::TokenStream(TokenStream&&) noexcept = default;

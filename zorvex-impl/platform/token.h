@@ -56,10 +56,10 @@ struct Token {
   Str unraw() const noexcept { return is_raw() ? Str(text).substr(2) : Str(text); }
 };
 
-// Growth of a token vector, compiled once in token.cpp where the moves and
-// the destructor above are inlined into the loop; an instantiation per
-// translation unit would call each of them out of line for every entry.
-extern template void vec_relocate<Token>(void* dst, void* src, size_t n) noexcept;
+// A token is plain values and a Text, which holds no pointer into itself, so
+// token vectors grow, and streams are spliced, with memcpy.
+template <>
+struct VecBytewise<Token> : std::true_type {};
 
 struct TokenStream {
   Vec<Token> tokens;
@@ -90,6 +90,9 @@ struct TokenStream {
   void append(const TokenStream& other) {
     append(other.tokens.data(), other.tokens.data() + other.tokens.size());
   }
+  // Moves the tokens of `other` onto the end, leaving it empty: a stream
+  // built for one place is spliced in, not copied and dropped.
+  void append(TokenStream&& other) { tokens.take(static_cast<Vec<Token>&&>(other.tokens)); }
   // Appends a group around the given contents.
   void group(Delimiter delimiter, Span span, const TokenStream& contents);
 };

@@ -42,9 +42,15 @@ void vec_relocate(void* dst, void* src, size_t n) noexcept {
   }
 }
 
-// The relocation a Vec<T> grows with: none to instantiate for a trivially
-// copyable type.
-template <class T, bool = std::is_trivially_copyable_v<T>>
+// Whether a T moves to new storage as its bytes, leaving nothing to destroy
+// where it was: true of a trivially copyable type, and of a type that says so
+// by specializing this (one that holds no pointer into itself).
+template <class T>
+struct VecBytewise : std::bool_constant<std::is_trivially_copyable_v<T>> {};
+
+// The relocation a Vec<T> grows with: none to instantiate for a type that
+// moves as bytes.
+template <class T, bool = VecBytewise<T>::value>
 struct VecMove {
   static constexpr VecRelocate relocate = &vec_relocate<T>;
 };
@@ -143,6 +149,19 @@ class Vec {
       for (T* p = data_ + size_; p != data_ + n; ++p) new (p) T();
     }
     size_ = n;
+  }
+  // Moves every element of `other` onto the end, leaving `other` empty, for
+  // a type that moves as bytes.
+  void take(Vec&& other) {
+    static_assert(VecBytewise<T>::value);
+    if (size_ == 0 && other.cap_ >= cap_) {
+      *this = static_cast<Vec&&>(other);
+      return;
+    }
+    reserve(size_ + other.size_);
+    vec_copy_bytes(data_ + size_, other.data_, other.size_ * sizeof(T));
+    size_ += other.size_;
+    other.size_ = 0;
   }
   // Copies [first, last) onto the end.
   void append(const T* first, const T* last) {

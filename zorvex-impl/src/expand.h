@@ -33,8 +33,8 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
 // The error-trait impl around its methods; first bounds `Self` by Debug and
 // Display where a type parameter makes them conditional.
 TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& split, const Token& ty,
-                             InferredBounds& error_bounds, const std::optional<TokenStream>& source,
-                             const std::optional<TokenStream>& provide);
+                             InferredBounds& error_bounds, std::optional<TokenStream> source,
+                             std::optional<TokenStream> provide);
 const Type* type_parameter_of_option(const Type& ty);
 bool type_is_option(const Type& ty);
 TokenStream unoptional_type(const Type& ty);

@@ -38,9 +38,11 @@ TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBou
     TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
     TokenStream forward =
         quote(span, "$error_source(transparent.as_dyn_error())", {{"error_source", error_source}});
-    return quote(
-        site, "$ty::$variant {$member: transparent} => $forward,",
-        {{"ty", ty}, {"variant", variant.ident}, {"member", member}, {"forward", forward}});
+    return quote(site, "$ty::$variant {$member: transparent} => $forward,",
+                 {{"ty", ty},
+                  {"variant", variant.ident},
+                  {"member", std::move(member)},
+                  {"forward", std::move(forward)}});
   }
   if (const ast::Field* source = variant.source_field()) {
     if (source->uses_type_param) {
@@ -53,11 +55,13 @@ TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBou
     TokenStream dyn_error = quote(source->source_span(), "$source $as_ref .as_dyn_error()",
                                   {{"source", source_var}, {"as_ref", as_ref}});
     TokenStream member = member_tokens(source->member);
-    return quote(
-        site,
-        "$ty::$variant {$member: source, ..} => "
-        "::core::option::Option::Some($dyn_error),",
-        {{"ty", ty}, {"variant", variant.ident}, {"member", member}, {"dyn_error", dyn_error}});
+    return quote(site,
+                 "$ty::$variant {$member: source, ..} => "
+                 "::core::option::Option::Some($dyn_error),",
+                 {{"ty", ty},
+                  {"variant", variant.ident},
+                  {"member", std::move(member)},
+                  {"dyn_error", std::move(dyn_error)}});
   }
   return quote(site, "$ty::$variant {..} => ::core::option::Option::None,",
                {{"ty", ty}, {"variant", variant.ident}});
@@ -107,10 +111,10 @@ TokenStream provide_arm(const Token& ty, const ast::Variant& variant) {
                  "use ::zorvex::__private::ZorvexProvide as _; $ask $own }",
                  {{"ty", ty},
                   {"variant", variant.ident},
-                  {"backtrace_member", backtrace_member},
-                  {"source_member", source_member},
-                  {"ask", ask},
-                  {"own", own}});
+                  {"backtrace_member", std::move(backtrace_member)},
+                  {"source_member", std::move(source_member)},
+                  {"ask", std::move(ask)},
+                  {"own", std::move(own)}});
   }
   if (source != nullptr && source->member == backtrace->member) {
     // One field carries both roles: its backtrace travels with the source.
@@ -120,15 +124,15 @@ TokenStream provide_arm(const Token& ty, const ast::Variant& variant) {
                  "use ::zorvex::__private::ZorvexProvide as _; $ask }",
                  {{"ty", ty},
                   {"variant", variant.ident},
-                  {"backtrace_member", backtrace_member},
-                  {"ask", ask}});
+                  {"backtrace_member", std::move(backtrace_member)},
+                  {"ask", std::move(ask)}});
   }
   TokenStream own = self_provide(*backtrace);
   return quote(site, "$ty::$variant {$backtrace_member: backtrace, ..} => { $own }",
                {{"ty", ty},
                 {"variant", variant.ident},
-                {"backtrace_member", backtrace_member},
-                {"own", own}});
+                {"backtrace_member", std::move(backtrace_member)},
+                {"own", std::move(own)}});
 }
 
 struct DisplayArm {
@@ -162,13 +166,14 @@ DisplayArm display_arm_body(const ast::Variant& variant) {
       locals.punct(',', Spacing::Alone, site);
     }
     arm.body = quote(site, "$path($locals __formatter)",
-                     {{"path", variant.attrs.fmt->path}, {"locals", locals}});
+                     {{"path", variant.attrs.fmt->path}, {"locals", std::move(locals)}});
     return arm;
   }
   // Transparent: validation guarantees the single field.
   arm.field_traits.insert(FieldTrait{0, Trait::Display});
   TokenStream local = field_local(variant.fields.front());
-  arm.body = quote(site, "::core::fmt::Display::fmt($local, __formatter)", {{"local", local}});
+  arm.body =
+      quote(site, "::core::fmt::Display::fmt($local, __formatter)", {{"local", std::move(local)}});
   return arm;
 }
 
@@ -182,7 +187,10 @@ TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGen
     DisplayArm arm = display_arm_body(variant);
     TokenStream pattern = fields_pat(variant.fields);
     quote(arms, site, "$ty::$variant $pattern => $body,",
-          {{"ty", ty}, {"variant", variant.ident}, {"pattern", pattern}, {"body", arm.body}});
+          {{"ty", ty},
+           {"variant", variant.ident},
+           {"pattern", std::move(pattern)},
+           {"body", std::move(arm.body)}});
     for (const FieldTrait& item : arm.field_traits.items) {
       const ast::Field& field = variant.fields[item.index];
       if (field.uses_type_param) display_bounds.insert(type_tokens(field), to_tokens(item.trait));
@@ -203,10 +211,10 @@ TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGen
                {{"ig", split.impl_generics},
                 {"ty", ty},
                 {"tg", split.ty_generics},
-                {"where", display_where},
-                {"import", import},
-                {"deref", deref},
-                {"arms", arms}});
+                {"where", std::move(display_where)},
+                {"import", std::move(import)},
+                {"deref", std::move(deref)},
+                {"arms", std::move(arms)}});
 }
 
 }  // namespace
@@ -232,7 +240,7 @@ TokenStream impl_enum(ast::Enum input) {
                           "::zorvex::__private::Error + 'static)> { "
                           "use ::zorvex::__private::AsDynError as _; "
                           "#[allow(deprecated)] match self { $arms } }",
-                          {{"arms", arms}});
+                          {{"arms", std::move(arms)}});
   }
 
   // 3.
@@ -244,7 +252,7 @@ TokenStream impl_enum(ast::Enum input) {
                            "fn provide<'_request>(&'_request self, request: &mut "
                            "::core::error::Request<'_request>) { "
                            "#[allow(deprecated)] match self { $arms } }",
-                           {{"arms", arms}});
+                           {{"arms", std::move(arms)}});
   }
 
   // 4.
@@ -261,10 +269,10 @@ TokenStream impl_enum(ast::Enum input) {
   }
 
   // 6-7.
-  TokenStream out =
-      error_trait_impl(generics, split, ty, error_bounds, source_method, provide_method);
-  if (display) out.append(*display);
-  out.append(from_impls);
+  TokenStream out = error_trait_impl(generics, split, ty, error_bounds, std::move(source_method),
+                                     std::move(provide_method));
+  if (display) out.append(std::move(*display));
+  out.append(std::move(from_impls));
   return out;
 }
 

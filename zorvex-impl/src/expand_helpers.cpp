@@ -82,11 +82,12 @@ TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace
         type_is_option(*backtrace->ty)
             ? "$member: ::core::option::Option::Some(::zorvex::__private::Backtrace::capture()),"
             : "$member: ::core::convert::From::from(::zorvex::__private::Backtrace::capture()),";
-    backtrace_init = quote(site, capture, {{"member", backtrace_member}});
+    backtrace_init = quote(site, capture, {{"member", std::move(backtrace_member)}});
   }
-  return quote(
-      site, "{ $member: $some_source, $backtrace_init }",
-      {{"member", from_member}, {"some_source", some_source}, {"backtrace_init", backtrace_init}});
+  return quote(site, "{ $member: $some_source, $backtrace_init }",
+               {{"member", std::move(from_member)},
+                {"some_source", std::move(some_source)},
+                {"backtrace_init", std::move(backtrace_init)}});
 }
 
 // Only the last segment is looked at, so any path ending in `Option<T>`
@@ -125,7 +126,7 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
                                {{"source", source_var},
                                 {"from_type", from_type},
                                 {"path", path},
-                                {"initializer", initializer}});
+                                {"initializer", std::move(initializer)}});
   TokenStream out = quote(site,
                           "#[allow(deprecated, unused_qualifications, "
                           "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
@@ -134,18 +135,18 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
         "#[automatically_derived] impl $ig $from_trait<$from_type> for $ty $tg "
         "$where { $function }",
         {{"ig", split.impl_generics},
-         {"from_trait", from_trait},
-         {"from_type", from_type},
+         {"from_trait", std::move(from_trait)},
+         {"from_type", std::move(from_type)},
          {"ty", ty},
          {"tg", split.ty_generics},
          {"where", split.where_clause},
-         {"function", function}});
+         {"function", std::move(function)}});
   return out;
 }
 
 TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& split, const Token& ty,
-                             InferredBounds& error_bounds, const std::optional<TokenStream>& source,
-                             const std::optional<TokenStream>& provide) {
+                             InferredBounds& error_bounds, std::optional<TokenStream> source,
+                             std::optional<TokenStream> provide) {
   const Span site = Span::call_site();
   if (has_type_params(generics)) {
     TokenStream self_type;
@@ -160,9 +161,9 @@ TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& spli
                {{"ig", split.impl_generics},
                 {"ty", ty},
                 {"tg", split.ty_generics},
-                {"where", error_where},
-                {"source", source},
-                {"provide", provide}});
+                {"where", std::move(error_where)},
+                {"source", std::move(source)},
+                {"provide", std::move(provide)}});
 }
 
 }  // namespace zx

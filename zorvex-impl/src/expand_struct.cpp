@@ -26,7 +26,7 @@ std::optional<TokenStream> source_body(const ast::Struct& input, InferredBounds&
     const Span span = input.attrs.transparent->span;
     TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
     return quote(span, "$error_source(self.$member.as_dyn_error())",
-                 {{"error_source", error_source}, {"member", member}});
+                 {{"error_source", std::move(error_source)}, {"member", std::move(member)}});
   }
   const ast::Field* source = input.source_field();
   if (source == nullptr) return std::nullopt;
@@ -38,17 +38,17 @@ std::optional<TokenStream> source_body(const ast::Struct& input, InferredBounds&
   if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), ".as_ref()?");
   TokenStream member = member_tokens(source->member);
   TokenStream dyn_error = quote(source->source_span(), "self.$member $as_ref .as_dyn_error()",
-                                {{"member", member}, {"as_ref", as_ref}});
+                                {{"member", std::move(member)}, {"as_ref", std::move(as_ref)}});
   return quote(Span::call_site(), "::core::option::Option::Some($dyn_error)",
-               {{"dyn_error", dyn_error}});
+               {{"dyn_error", std::move(dyn_error)}});
 }
 
-std::optional<TokenStream> source_method(const std::optional<TokenStream>& body) {
+std::optional<TokenStream> source_method(std::optional<TokenStream> body) {
   if (!body) return std::nullopt;
   return quote(Span::call_site(),
                "fn source(&self) -> ::core::option::Option<&(dyn ::zorvex::__private::Error + "
                "'static)> { use ::zorvex::__private::AsDynError as _; $body }",
-               {{"body", *body}});
+               {{"body", std::move(*body)}});
 }
 
 std::optional<TokenStream> provide_method(const ast::Struct& input) {
@@ -83,15 +83,16 @@ std::optional<TokenStream> provide_method(const ast::Struct& input) {
     // A source that is itself the backtrace field carries the backtrace
     // with it; offering it a second time would only repeat it.
     if (source->member == backtrace->member) self_provide.reset();
-    body = quote(site, "use ::zorvex::__private::ZorvexProvide as _; $source_provide $self_provide",
-                 {{"source_provide", source_provide}, {"self_provide", self_provide}});
+    body = quote(
+        site, "use ::zorvex::__private::ZorvexProvide as _; $source_provide $self_provide",
+        {{"source_provide", std::move(source_provide)}, {"self_provide", std::move(self_provide)}});
   } else {
     body = std::move(*self_provide);
   }
   return quote(site,
                "fn provide<'_request>(&'_request self, request: &mut "
                "::core::error::Request<'_request>) { $body }",
-               {{"body", body}});
+               {{"body", std::move(body)}});
 }
 
 struct DisplayPart {
@@ -105,8 +106,8 @@ std::optional<DisplayPart> display_part(const ast::Struct& input) {
     DisplayPart part;
     part.field_traits.insert(FieldTrait{0, Trait::Display});
     TokenStream member = member_tokens(input.fields.front().member);
-    part.body =
-        quote(site, "::core::fmt::Display::fmt(&self.$member, __formatter)", {{"member", member}});
+    part.body = quote(site, "::core::fmt::Display::fmt(&self.$member, __formatter)",
+                      {{"member", std::move(member)}});
     return part;
   }
   if (!input.attrs.display) return std::nullopt;
@@ -120,7 +121,9 @@ std::optional<DisplayPart> display_part(const ast::Struct& input) {
   part.body = quote(site,
                     "$import #[allow(unused_variables, deprecated)] let Self $pattern = self; "
                     "$emission",
-                    {{"import", import}, {"pattern", pattern}, {"emission", emission}});
+                    {{"import", std::move(import)},
+                     {"pattern", std::move(pattern)},
+                     {"emission", std::move(emission)}});
   return part;
 }
 
@@ -155,8 +158,8 @@ TokenStream impl_struct(ast::Struct input) {
                          {{"ig", split.impl_generics},
                           {"ty", ty},
                           {"tg", split.ty_generics},
-                          {"where", display_where},
-                          {"body", part->body}});
+                          {"where", std::move(display_where)},
+                          {"body", std::move(part->body)}});
   }
 
   // 5: From, with the struct's own where clause and nothing inferred.
@@ -168,9 +171,10 @@ TokenStream impl_struct(ast::Struct input) {
   }
 
   // 6-7.
-  TokenStream out = error_trait_impl(generics, split, ty, error_bounds, source, provide);
-  if (display_impl) out.append(*display_impl);
-  if (from) out.append(*from);
+  TokenStream out =
+      error_trait_impl(generics, split, ty, error_bounds, std::move(source), std::move(provide));
+  if (display_impl) out.append(std::move(*display_impl));
+  if (from) out.append(std::move(*from));
   return out;
 }
 

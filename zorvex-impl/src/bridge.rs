@@ -16,7 +16,9 @@
 //! generic instantiation, both when it runs and when it is compiled, so the
 //! two passes are plain loops over the bytes with explicit indices, failures
 //! are static strings made into one message on the way out, and the token
-//! containers are one `Vec` of each kind shared by all open groups.
+//! containers are one `Vec` of each kind shared by all open groups. The few
+//! helpers called for every record are `#[inline(always)]`, which holds even
+//! unoptimized.
 //!
 //! Nothing may reach the compiler as a panic: both directions walk the tokens
 //! with an explicit stack (user input can nest groups arbitrarily deep), the
@@ -246,6 +248,7 @@ fn encode(input: TokenStream, numbered: &mut Vec<Numbered>) -> Result<Vec<u8>, F
 /// The longest input record without its text: an Open.
 const MAX_RECORD: usize = 14;
 
+#[inline(always)]
 fn put_u32(out: &mut [u8], at: usize, v: u32) {
     out[at] = v as u8;
     out[at + 1] = (v >> 8) as u8;
@@ -290,6 +293,7 @@ fn put_display(out: &mut Vec<u8>, at: usize, token: &dyn fmt::Display) -> Result
 
 /// The little-endian `u32` at `b[p..p + 4]`, which the caller has checked
 /// is there.
+#[inline(always)]
 fn u32_at(b: &[u8], p: usize) -> u32 {
     b[p] as u32 | (b[p + 1] as u32) << 8 | (b[p + 2] as u32) << 16 | (b[p + 3] as u32) << 24
 }
@@ -304,6 +308,7 @@ struct Spans<'a> {
 
 impl Spans<'_> {
     /// Span number `id` of the input; 0 is the call site.
+    #[inline(always)]
     fn base(&self, id: u32) -> Result<Span, &'static str> {
         let id = id as usize;
         if id == 0 {
@@ -359,6 +364,7 @@ impl Spans<'_> {
 }
 
 /// The bytes of a length-prefixed text at `b[*p..]`, moving `*p` past it.
+#[inline(always)]
 fn read_text<'a>(b: &'a [u8], p: &mut usize) -> Result<&'a [u8], &'static str> {
     let at = *p;
     if b.len() - at < 4 {
@@ -646,6 +652,7 @@ fn is_ident(text: &str) -> bool {
     true
 }
 
+#[inline(always)]
 fn is_punct(ch: char) -> bool {
     matches!(
         ch,

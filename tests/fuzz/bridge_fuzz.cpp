@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const Token& t : decoded.value().tokens) {
         ids.push_back(t.span.a);
         ids.push_back(t.open.a);
-        ids.push_back(t.close.a);
       }
     }
   }

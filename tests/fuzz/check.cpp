@@ -104,7 +104,6 @@ void check_stream(const TokenStream& stream, uint32_t max_id) {
       case Token::Kind::Group:
         if (token.delimiter > Delimiter::None) fail("unknown delimiter");
         check_span(token.open, max_id);
-        check_span(token.close, max_id);
         open.push_back(i);
         break;
       case Token::Kind::End: {
@@ -269,7 +268,7 @@ TokenStream read_wire_output(const uint8_t* data, size_t len, const TokenStream&
         SourceMap map;
         Result<TokenStream> lexed = lex(run, map);
         if (!lexed.ok()) fail("text run does not lex: " + run);
-        for (Token& t : lexed.value().tokens) t.span = t.open = t.close = Span::call_site();
+        for (Token& t : lexed.value().tokens) t.span = t.open = Span::call_site();
         out.append(lexed.value());
         break;
       }
@@ -327,7 +326,7 @@ std::vector<uint8_t> encode_input(const TokenStream& stream) {
         out.push_back(3);
         u32(t.span.a);
         u32(t.open.a);
-        u32(t.close.a);
+        u32((&t)[t.len].span.a);
         out.push_back(static_cast<uint8_t>(t.delimiter));
         break;
       case Token::Kind::End:

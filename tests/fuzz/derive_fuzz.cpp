@@ -67,12 +67,12 @@ bool make_invisible_groups(const TokenStream& in, TokenStream& out) {
     if (token.is_punct('$') && i + 1 < t.size() && t[i + 1].is_group() &&
         t[i + 1].delimiter == Delimiter::Parenthesis) {
       const Token& group = t[++i];
-      handles.push_back(out.open(Delimiter::None, group.span, group.open, group.close));
+      handles.push_back(out.open(Delimiter::None, group.span, group.open));
       any = true;
     } else if (token.is_group()) {
-      handles.push_back(out.open(token.delimiter, token.span, token.open, token.close));
+      handles.push_back(out.open(token.delimiter, token.span, token.open));
     } else if (token.kind == Token::Kind::End) {
-      out.close(handles.back());
+      out.close(handles.back(), token.span);
       handles.pop_back();
     } else {
       out.tokens.push_back(token);

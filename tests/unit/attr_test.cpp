@@ -52,7 +52,7 @@ Span span_of(const TokenBuffer& buffer, std::string_view what, int nth = 0) {
         span = t.open;
       } else if (!close.empty() && what == close) {
         hit = true;
-        span = t.close;
+        span = (&t)[t.len].span;
       } else if (what == "[..]" && open == "[") {
         hit = true;
       }
@@ -378,7 +378,7 @@ TEST(ParseTokenExpr, Spans) {
     EXPECT_EQ(t[2].len, 2u);
     EXPECT_EQ(t[2].span, span_of(*b, "[..]"));
     EXPECT_EQ(t[2].open, span_of(*b, "["));
-    EXPECT_EQ(t[2].close, span_of(*b, "]"));
+    EXPECT_EQ(t[4].span, span_of(*b, "]"));
     EXPECT_EQ(t[3].span, span_of(*b, "x"));
   }
 }
@@ -541,7 +541,7 @@ TEST(DisplayEmission, Spans) {
     EXPECT_EQ(t[i].span, Span::base(500)) << i;
     if (t[i].is_group()) {
       EXPECT_EQ(t[i].open, Span::base(500)) << i;
-      EXPECT_EQ(t[i].close, Span::base(500)) << i;
+      EXPECT_EQ(t[i + t[i].len].span, Span::base(500)) << i;
     }
   }
   EXPECT_EQ(
@@ -553,7 +553,7 @@ TEST(DisplayEmission, Spans) {
     if (t[i].kind == Token::Kind::End) continue;
     if (t[i].span == Span::call_site()) {
       if (t[i].is_group()) {
-        EXPECT_TRUE(t[i].open.is_call_site() && t[i].close.is_call_site());
+        EXPECT_TRUE(t[i].open.is_call_site() && t[i + t[i].len].span.is_call_site());
       }
       continue;
     }

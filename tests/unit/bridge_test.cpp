@@ -63,7 +63,7 @@ TEST(Bridge, DecodesEveryRecordKind) {
   EXPECT_EQ(t[4].delimiter, Delimiter::Bracket);
   EXPECT_EQ(t[4].span, Span::base(5));
   EXPECT_EQ(t[4].open, Span::base(6));
-  EXPECT_EQ(t[4].close, Span::base(7));
+  EXPECT_EQ(t[6].span, Span::base(7));
   EXPECT_EQ(t[4].len, 2u);
   EXPECT_EQ(t[5].kind, Token::Kind::Literal);
   EXPECT_EQ(t[5].text, "\"s\"");
@@ -157,7 +157,7 @@ std::string records(const Vec<uint8_t>& b) {
 TokenStream call_site_tokens(std::string_view source, std::string_view at = "") {
   TokenStream s = lex_ok(source);
   for (Token& t : s.tokens) {
-    t.span = t.open = t.close = t.is_ident(to_str(at)) ? Span::base(9) : Span::call_site();
+    t.span = t.open = t.is_ident(to_str(at)) ? Span::base(9) : Span::call_site();
   }
   return s;
 }
@@ -234,7 +234,7 @@ std::vector<uint8_t> wire(const TokenStream& stream) {
         in.punct(t.span.a, t.ch, t.spacing == Spacing::Joint);
         break;
       case Token::Kind::Group:
-        in.open(t.span.a, t.open.a, t.close.a, uint8_t(t.delimiter));
+        in.open(t.span.a, t.open.a, (&t)[t.len].span.a, uint8_t(t.delimiter));
         break;
       case Token::Kind::End:
         in.close();

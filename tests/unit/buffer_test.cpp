@@ -77,8 +77,8 @@ TEST(Cursor, InvisibleGroupsAreFoundOnlyByAskingForThem) {
 
 TEST(Cursor, SpanAtTheEndIsTheScopesClosingDelimiter) {
   TokenStream s;
-  size_t paren = s.open(Delimiter::Parenthesis, Span::base(1), Span::base(2), Span::base(3));
-  s.close(paren);
+  size_t paren = s.open(Delimiter::Parenthesis, Span::base(1), Span::base(2));
+  s.close(paren, Span::base(3));
   TokenBuffer buffer = make_buffer(std::move(s), Span::base(50));
   Cursor top = Cursor::begin(buffer);
   EXPECT_EQ(top.span(), Span::base(1));  // a group: its whole span

@@ -522,9 +522,9 @@ TokenStream with_invisible(std::string_view source, std::string_view inside) {
   std::vector<size_t> open;
   for (const Token& t : written.tokens) {
     if (t.kind == Token::Kind::Group) {
-      open.push_back(out.open(t.delimiter, t.span, t.open, t.close));
+      open.push_back(out.open(t.delimiter, t.span, t.open));
     } else if (t.kind == Token::Kind::End) {
-      out.close(open.back());
+      out.close(open.back(), t.span);
       open.pop_back();
     } else if (t.is_ident("HERE")) {
       out.group(Delimiter::None, Span::base(1000), lex_ok(inside));

@@ -15,11 +15,11 @@ namespace {
 TEST(TokenStream, OpenAndCloseKeepLenOnBothEnds) {
   TokenStream s;
   s.ident("a", Span::base(1));
-  size_t outer = s.open(Delimiter::Parenthesis, Span::base(2), Span::base(3), Span::base(4));
+  size_t outer = s.open(Delimiter::Parenthesis, Span::base(2), Span::base(3));
   s.ident("b", Span::base(5));
   size_t inner = s.open(Delimiter::Bracket, Span::base(6));
   s.close(inner);
-  s.close(outer);
+  s.close(outer, Span::base(4));
   ASSERT_EQ(s.size(), 6u);
   const Token& g = s.tokens[outer];
   const Token& end = s.tokens[5];
@@ -27,10 +27,9 @@ TEST(TokenStream, OpenAndCloseKeepLenOnBothEnds) {
   EXPECT_EQ(end.kind, Token::Kind::End);
   EXPECT_EQ(end.len, 4u);
   EXPECT_EQ(end.delimiter, Delimiter::Parenthesis);
-  EXPECT_EQ(end.close, Span::base(4));
   EXPECT_EQ(end.span, Span::base(4));
   EXPECT_EQ(s.tokens[inner].len, 1u);
-  EXPECT_EQ(s.tokens[inner + 1].close, Span::base(6));
+  EXPECT_EQ(s.tokens[inner + 1].span, Span::base(6));
 }
 
 TEST(TokenStream, AppendAndGroupCopyWholeTrees) {
@@ -126,7 +125,7 @@ TEST(ToString, SpansAreNotPartOfTheText) {
   TokenStream b = a;
   for (Token& t : b.tokens) {
     t.span = Span::call_site();
-    t.open = t.close = Span::base(77);
+    t.open = Span::base(77);
   }
   EXPECT_EQ(to_string(a), to_string(b));
 }

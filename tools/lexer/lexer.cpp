@@ -610,7 +610,7 @@ Status Lexer::open_group(Pos start) {
                            : Delimiter::Brace;
   uint32_t span_id = new_id(start, pos);
   uint32_t open_id = new_id(start, pos);
-  size_t handle = out.open(d, Span::base(span_id), Span::base(open_id), Span::base(open_id));
+  size_t handle = out.open(d, Span::base(span_id), Span::base(open_id));
   stack.push_back(OpenGroup{handle, c, start, span_id, open_id});
   return success();
 }
@@ -627,8 +627,7 @@ Status Lexer::close_group(Pos start) {
   SourceLocation& whole = map.locations[g.span_id - 1];
   whole.end_line = pos.line;
   whole.end_column = pos.column;
-  out.tokens[g.handle].close = Span::base(close_id);
-  out.close(g.handle);
+  out.close(g.handle, Span::base(close_id));
   return success();
 }
 

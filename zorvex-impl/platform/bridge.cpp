@@ -160,7 +160,11 @@ void note_id(Vec<InputLeaf>& leaves, size_t limit, uint32_t id, const InputLeaf&
 Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, Vec<InputLeaf>* leaves) {
   Reader in{data, len};
   TokenStream stream;
-  Vec<size_t> open;  // handles of the groups not yet closed
+  struct Open {
+    size_t handle;
+    Span close;
+  };
+  Vec<Open> open;  // the groups not yet closed
   if (leaves != nullptr) leaves->reserve(len / 8);
   while (!in.at_end()) {
     size_t at = in.pos;
@@ -200,8 +204,9 @@ Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, Vec<InputLeaf
         uint32_t ids[3] = {in.u32(), in.u32(), in.u32()};
         uint8_t delimiter = in.u8();
         if (delimiter > 3) return malformed(at, "unknown delimiter");
-        open.push_back(stream.open(Delimiter(delimiter), Span::base(ids[0]), Span::base(ids[1]),
-                                   Span::base(ids[2])));
+        open.push_back(
+            Open{stream.open(Delimiter(delimiter), Span::base(ids[0]), Span::base(ids[1])),
+                 Span::base(ids[2])});
         if (leaves != nullptr) {
           for (uint32_t id : ids)
             note_id(*leaves, len, id, InputLeaf{Token::Kind::Group, 0, Spacing::Alone, {}});
@@ -210,7 +215,7 @@ Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, Vec<InputLeaf
       }
       case kClose:
         if (open.empty()) return malformed(at, "close without open");
-        stream.close(open.back());
+        stream.close(open.back().handle, open.back().close);
         open.pop_back();
         break;
       default:

@@ -23,7 +23,6 @@ TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   sentinel.len = static_cast<uint32_t>(buffer.entries.size() + 1);
   sentinel.span = end_span;
   sentinel.open = end_span;
-  sentinel.close = end_span;
   buffer.entries.push_back(std::move(sentinel));
   // Backwards, remembering the nearest entry a leaf lookup stops at; the
   // sentinel, the outermost scope's End, stops every walk.
@@ -137,7 +136,7 @@ std::optional<Cursor> Cursor::skip() const noexcept {
 }
 
 Span Cursor::span() const noexcept {
-  if (eof()) return scope_->close;
+  if (eof()) return scope_->span;
   return ptr_->span;
 }
 

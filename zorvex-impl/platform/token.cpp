@@ -61,20 +61,25 @@ void TokenStream::literal(Str text, Span span) {
 }
 
 size_t TokenStream::open(Delimiter delimiter, Span span) {
-  return open(delimiter, span, span, span);
+  return open(delimiter, span, span);
 }
 
-size_t TokenStream::open(Delimiter delimiter, Span span, Span open_span, Span close_span) {
+size_t TokenStream::open(Delimiter delimiter, Span span, Span open_span) {
   Token& t = tokens.emplace_back();
   t.kind = Token::Kind::Group;
   t.delimiter = delimiter;
   t.span = span;
   t.open = open_span;
-  t.close = close_span;
   return tokens.size() - 1;
 }
 
+// A group opened with one span closes with it.
 void TokenStream::close(size_t handle) {
+  ZX_ASSERT(handle < tokens.size());
+  close(handle, tokens[handle].span);
+}
+
+void TokenStream::close(size_t handle, Span close_span) {
   // An open group is the only Group entry whose len is still 0.
   ZX_ASSERT(handle < tokens.size() && tokens[handle].kind == Token::Kind::Group &&
             tokens[handle].len == 0);
@@ -87,8 +92,7 @@ void TokenStream::close(size_t handle) {
   end.delimiter = group.delimiter;
   end.len = len;
   end.open = group.open;
-  end.close = group.close;
-  end.span = group.close;
+  end.span = close_span;
   tokens[handle].len = len;
 }
 

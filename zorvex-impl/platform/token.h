@@ -2,6 +2,8 @@
 // is a `Group` entry, its contents, and a matching `End` entry. Both carry
 // `len`, the distance from the Group entry to its End entry, so a group is
 // skipped or copied in O(1) lookups and nothing is ever walked recursively.
+// A group's closing delimiter is its End entry's span: one span fewer in
+// every entry, which streams are made of and spliced by the thousand.
 // Identifiers keep their text exactly as written (a raw one keeps its "r#");
 // literals keep their exact source text.
 #pragma once
@@ -30,10 +32,9 @@ struct Token {
   // first entry at or after it that is neither an invisible group's Group
   // nor an End, where a leaf lookup lands (make_buffer sets it).
   uint32_t skip = 0;
-  Span span;   // Group: the whole group
-  Span open;   // Group: the opening delimiter
-  Span close;  // Group: the closing delimiter
-  Text text;   // Ident (as written) and Literal (source text)
+  Span span;  // Group: the whole group; End: the closing delimiter
+  Span open;  // Group: the opening delimiter
+  Text text;  // Ident (as written) and Literal (source text)
 
   // Out of line: tokens are copied and dropped all over the engine, and an
   // inlined string destructor at every one of those places is most of the
@@ -81,10 +82,14 @@ struct TokenStream {
   // Several punctuation characters, each joint to the next; the last alone.
   void puncts(Str chars, Span span);
   void literal(Str text, Span span);
-  // Opens a group whose delimiters all carry `span`; returns a handle for close.
+  // Opens a group whose delimiters all carry `span`; returns a handle for
+  // the one-argument close.
   size_t open(Delimiter delimiter, Span span);
-  size_t open(Delimiter delimiter, Span span, Span open_span, Span close_span);
+  // Opens a group with spans of its own for the delimiters; it is closed
+  // with the closing delimiter's span.
+  size_t open(Delimiter delimiter, Span span, Span open_span);
   void close(size_t handle);
+  void close(size_t handle, Span close_span);
   // Appends whole token trees: [begin, end) must not split a group.
   void append(const Token* begin, const Token* end);
   void append(const TokenStream& other) {

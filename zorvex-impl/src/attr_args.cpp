@@ -111,6 +111,7 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool begin_expr) {
   struct Frame {
     ParseStream stream;  // inside the group being rewritten
     size_t handle;       // its opening in `out`
+    Span close;          // its closing delimiter
   };
   TokenStream out;
   Vec<Frame> groups;
@@ -118,7 +119,7 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool begin_expr) {
     ParseStream& stream = groups.empty() ? input : groups.back().stream;
     if (stream.is_empty()) {
       if (groups.empty()) break;
-      out.close(groups.back().handle);
+      out.close(groups.back().handle, groups.back().close);
       groups.pop_back();
       // A group is not an expression-start token.
       begin_expr = false;
@@ -164,9 +165,9 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool begin_expr) {
     if (stream.peek_any_group()) {
       ZX_TRY(Cursor::Group group, stream.parse_any_group());
       const Token& g = *group.token;
-      size_t handle = out.open(g.delimiter, g.span, g.open, g.close);
+      size_t handle = out.open(g.delimiter, g.span, g.open);
       // `stream` is not used past this point: the push may move it.
-      groups.push_back(Frame{ParseStream(group.inside), handle});
+      groups.push_back(Frame{ParseStream(group.inside), handle, (&g)[g.len].span});
       begin_expr = true;
       continue;
     }

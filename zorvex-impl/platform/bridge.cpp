@@ -228,12 +228,23 @@ Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, Vec<InputLeaf
 
 namespace {
 
+// Which bytes an ASCII identifier is made of, by a table: every identifier
+// of the output is looked at.
+struct IdentBytes {
+  bool ok[256] = {};
+  constexpr IdentBytes() {
+    for (int c = 0; c < 256; ++c) {
+      ok[c] =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    }
+  }
+};
+constexpr IdentBytes kIdentBytes;
+
 bool is_ascii_ident(Str text) {
   if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
   for (char c : text) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
-      return false;
-    }
+    if (!kIdentBytes.ok[static_cast<unsigned char>(c)]) return false;
   }
   return true;
 }
@@ -309,7 +320,8 @@ bool is_punct_char(char c) {
 // punctuation character already knows its successor; a stack stands for the
 // groups the walk is inside.
 Vec<uint8_t> text_trees(const Vec<Token>& t) {
-  Vec<uint8_t> ok(t.size(), 0);
+  Vec<uint8_t> ok;
+  ok.resize(t.size());
   Vec<uint8_t> inside;  // per enclosing group: all of it text so far
   for (size_t i = t.size(); i-- > 0;) {
     const Token& token = t[i];

@@ -86,12 +86,29 @@ bool is_lit_str(const Token& t) noexcept {
 
 }  // namespace
 
+// Where the words of RESERVED_WORDS with a given first letter are: all of
+// them lie from `begin` up to `end` (the list keeps them together).
+struct ReservedByLetter {
+  uint8_t begin[128] = {};
+  uint8_t end[128] = {};
+  constexpr ReservedByLetter() {
+    for (size_t i = 0; i < sizeof RESERVED_WORDS / sizeof RESERVED_WORDS[0]; ++i) {
+      const auto c = static_cast<unsigned char>(RESERVED_WORDS[i][0]);
+      if (end[c] == 0) begin[c] = static_cast<uint8_t>(i);
+      end[c] = static_cast<uint8_t>(i + 1);
+    }
+  }
+};
+constexpr ReservedByLetter kReservedByLetter;
+
 // Every identifier the parser meets asks this, so most are turned away by
 // length (no reserved word is longer than 8) or by first letter.
 bool is_reserved_word(Str text) noexcept {
   if (text.empty() || text.size() > 8) return false;
-  for (Str word : RESERVED_WORDS) {
-    if (word[0] == text[0] && word == text) return true;
+  const auto c = static_cast<unsigned char>(text[0]);
+  if (c >= 128) return false;
+  for (size_t i = kReservedByLetter.begin[c]; i < kReservedByLetter.end[c]; ++i) {
+    if (RESERVED_WORDS[i] == text) return true;
   }
   return false;
 }

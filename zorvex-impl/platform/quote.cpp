@@ -10,43 +10,38 @@
 namespace zx {
 namespace {
 
-// Inline, as the template loop's own steps: they run for every character.
+// The classes of template characters, by a table: the loop looks at every
+// character of every template.
+enum : uint8_t { kCharSpace = 1, kCharIdentStart = 2, kCharIdent = 4, kCharPunct = 8 };
+
+struct CharClasses {
+  uint8_t of[256] = {};
+  constexpr CharClasses() {
+    for (int c = 0; c < 256; ++c) {
+      const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+      if (start) of[c] |= kCharIdentStart | kCharIdent;
+      if (c >= '0' && c <= '9') of[c] |= kCharIdent;
+    }
+    for (char c : {' ', '\n', '\t', '\r'}) of[static_cast<unsigned char>(c)] |= kCharSpace;
+    for (char c : {'=', '<', '>', '!', '~', '+', '-', '*', '/', '%', '^',
+                   '&', '|', '@', '.', ',', ';', ':', '#', '?', '\''}) {
+      of[static_cast<unsigned char>(c)] |= kCharPunct;
+    }
+  }
+};
+constexpr CharClasses kClasses;
+
 inline bool is_space(char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+  return (kClasses.of[static_cast<unsigned char>(c)] & kCharSpace) != 0;
 }
 inline bool is_ident_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  return (kClasses.of[static_cast<unsigned char>(c)] & kCharIdentStart) != 0;
 }
 inline bool is_ident_char(char c) {
-  return is_ident_start(c) || (c >= '0' && c <= '9');
+  return (kClasses.of[static_cast<unsigned char>(c)] & kCharIdent) != 0;
 }
-bool is_punct(char c) {
-  switch (c) {
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '|':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '?':
-    case '\'':
-      return true;
-    default:
-      return false;
-  }
+inline bool is_punct(char c) {
+  return (kClasses.of[static_cast<unsigned char>(c)] & kCharPunct) != 0;
 }
 
 const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {

@@ -9,7 +9,6 @@
 
 namespace zx {
 
-Token::Token() noexcept = default;
 Token::Token(const Token&) = default;
 Token::Token(Token&&) noexcept = default;
 Token& Token::operator=(const Token&) = default;

@@ -39,7 +39,9 @@ struct Token {
   // Out of line: tokens are copied and dropped all over the engine, and an
   // inlined string destructor at every one of those places is most of the
   // optimizer's work on the engine.
-  Token() noexcept;
+  // The default one is inline: it only stores zeroes, and the builders
+  // make every entry with it.
+  Token() noexcept = default;
   Token(const Token&);
   Token(Token&&) noexcept;
   Token& operator=(const Token&);

@@ -33,6 +33,10 @@ void vec_free(void* data) noexcept {
   ::operator delete(data);
 }
 
+void vec_zero_bytes(void* dst, size_t bytes) noexcept {
+  if (bytes != 0) std::memset(dst, 0, bytes);
+}
+
 void vec_copy_bytes(void* dst, const void* src, size_t bytes) noexcept {
   if (bytes != 0) std::memcpy(dst, src, bytes);
 }

@@ -30,6 +30,7 @@ void* vec_grow(void* data, size_t size, size_t* cap, size_t elem_size, size_t ne
                VecRelocate relocate);
 void vec_free(void* data) noexcept;
 void vec_copy_bytes(void* dst, const void* src, size_t bytes) noexcept;
+void vec_zero_bytes(void* dst, size_t bytes) noexcept;
 
 template <class T>
 void vec_relocate(void* dst, void* src, size_t n) noexcept {
@@ -146,7 +147,13 @@ class Vec {
       destroy(data_ + n, size_ - n);
     } else {
       reserve(n);
-      for (T* p = data_ + size_; p != data_ + n; ++p) new (p) T();
+      // Value-initializing such a T zeroes it: byte buffers are sized
+      // ahead by the kilobyte.
+      if constexpr (std::is_trivially_default_constructible_v<T>) {
+        vec_zero_bytes(data_ + size_, (n - size_) * sizeof(T));
+      } else {
+        for (T* p = data_ + size_; p != data_ + n; ++p) new (p) T();
+      }
     }
     size_ = n;
   }

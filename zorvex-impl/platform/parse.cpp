@@ -272,21 +272,33 @@ Lookahead::Lookahead(Lookahead&&) noexcept = default;
 Lookahead& Lookahead::operator=(Lookahead&&) noexcept = default;
 Lookahead::~Lookahead() = default;
 
+void Lookahead::note(Str name, bool quoted) {
+  if (count_ < kInline) {
+    first_[count_++] = Tried{name, quoted};
+  } else {
+    more_.push_back(Tried{name, quoted});
+  }
+}
+
+Text Lookahead::shown(size_t i) const {
+  const Tried& t = i < count_ ? first_[i] : more_[i - count_];
+  return t.quoted ? backquoted(t.name) : Text(t.name);
+}
+
 bool Lookahead::peek(bool matched, Str name) {
-  if (!matched) tried_.emplace_back(name);
+  if (!matched) note(name, false);
   return matched;
 }
 
-// The display names are only built for what did not match.
 bool Lookahead::peek_keyword(Str kw) {
   if (input_.peek_keyword(kw)) return true;
-  tried_.push_back(backquoted(kw));
+  note(kw, true);
   return false;
 }
 
 bool Lookahead::peek_punct(Str chars) {
   if (input_.peek_punct(chars)) return true;
-  tried_.push_back(backquoted(chars));
+  note(chars, true);
   return false;
 }
 
@@ -315,19 +327,19 @@ bool Lookahead::peek_group(Delimiter delimiter) {
 }
 
 Error Lookahead::error() const {
-  switch (tried_.size()) {
+  switch (tried()) {
     case 0:
       if (input_.is_empty()) return error_at(input_.span(), "unexpected end of input");
       return input_.error("unexpected token");
     case 1:
-      return input_.error("expected " + tried_[0]);
+      return input_.error("expected " + shown(0));
     case 2:
-      return input_.error("expected " + tried_[0] + " or " + tried_[1]);
+      return input_.error("expected " + shown(0) + " or " + shown(1));
     default: {
       Text text = "expected one of: ";
-      for (size_t i = 0; i < tried_.size(); ++i) {
+      for (size_t i = 0; i < tried(); ++i) {
         if (i > 0) text += ", ";
-        text += tried_[i];
+        text += shown(i);
       }
       return input_.error(text);
     }

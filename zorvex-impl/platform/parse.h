@@ -100,7 +100,8 @@ class Lookahead {
   bool peek_lit_str();                   // "string literal"
   bool peek_lit();                       // "literal"
   bool peek_group(Delimiter delimiter);  // "parentheses", "curly braces", "square brackets"
-  // Records `name` when `matched` is false; returns `matched`.
+  // Records `name` when `matched` is false; returns `matched`. The name is
+  // kept as a view: it is one of the grammar's literals.
   bool peek(bool matched, Str name);
 
   // "expected X", "expected X or Y", "expected one of: X, Y, Z"; at the end of
@@ -109,8 +110,22 @@ class Lookahead {
   Error error() const;
 
  private:
+  // What did not match, by name; a keyword or punctuation is shown in
+  // backquotes. Names are constant text and most lookaheads try a few things
+  // and match, so nothing is built or allocated until an error is made.
+  struct Tried {
+    Str name;
+    bool quoted = false;
+  };
+  void note(Str name, bool quoted);
+  size_t tried() const noexcept { return count_ + more_.size(); }
+  Text shown(size_t i) const;
+
   ParseStream input_;
-  Vec<Text> tried_;
+  static constexpr size_t kInline = 6;
+  Tried first_[kInline];
+  size_t count_ = 0;
+  Vec<Tried> more_;
 };
 
 }  // namespace zx

@@ -619,21 +619,33 @@ fn make_ident(text: &[u8], span: Span) -> Result<Ident, &'static str> {
     Ok(Ident::new(text, span))
 }
 
-/// The common case, checked without decoding characters.
+/// The common case, checked without decoding characters, by a table: every
+/// identifier of the output is checked, unoptimized.
 fn is_ascii_ident(text: &[u8]) -> bool {
-    // Of the bytes the loop accepts, only digits sort before `A`.
+    // Of the bytes the table accepts, only digits sort before `A`.
     if text.is_empty() || text[0] <= b'9' {
         return false;
     }
     let mut i = 0;
     while i < text.len() {
-        if !matches!(text[i], b'a'..=b'z' | b'A'..=b'Z' | b'0'..=b'9' | b'_') {
+        if !IDENT_BYTES[text[i] as usize] {
             return false;
         }
         i += 1;
     }
     true
 }
+
+static IDENT_BYTES: [bool; 256] = {
+    let mut table = [false; 256];
+    let mut c = 0;
+    while c < 256 {
+        let b = c as u8;
+        table[c] = b.is_ascii_alphanumeric() || b == b'_';
+        c += 1;
+    }
+    table
+};
 
 // An approximation of XID_Start/XID_Continue from the standard library's
 // classes. It agrees on everything the engine writes (ASCII names and names

@@ -79,7 +79,14 @@ use std::time::Duration;
 // 858 M instructions against the syn yardstick's 1214 M: the engine 406 M,
 // the compiler's side of the bridge calls 296 M, the bridge's Rust side the
 // rest. Templates that reserve their room at once took it to 815 M, 810 M
-// with the last generic call out of the bridge's literal path.
+// with the last generic call out of the bridge's literal path. Streams
+// moved into the output instead of copied, 72-byte tokens, and tables in the
+// per-character loops: 762 M. The engine alone, run outside the compiler on
+// the same 1,000 derives: 374 M -> 328 M instructions and about a fifth less
+// time (callgrind counts a large memcpy per byte, so the instructions
+// understate it). Levels there, before those changes: HOT -O2 and the rest
+// -O1 340 M (-9%), all -O2 334 M (-11%), all -O1 357 M: not worth what the
+// higher levels cost every clean build.
 // CXXFLAGS, which come last, can change it.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //

@@ -36,5 +36,19 @@ TEST(Quote, SpacingGroupsAndHoles) {
   EXPECT_EQ(puncts[4], std::make_pair(':', Spacing::Alone));
 }
 
+// A stream handed over to be moved is moved where its hole appears once and
+// copied where it appears more than once, so every use gets its tokens.
+TEST(Quote, MovedHolesKeepEveryUse) {
+  TokenStream once = quote(Span::base(1), "a::b");
+  TokenStream twice = quote(Span::base(2), "(c, d)");
+  std::optional<TokenStream> maybe = quote(Span::base(3), "e");
+  TokenStream out =
+      quote(Span::call_site(), "$twice $once => $twice; $maybe $twice",
+            {{"once", std::move(once)}, {"twice", std::move(twice)}, {"maybe", std::move(maybe)}});
+  EXPECT_EQ(to_string(out), "(c , d) a :: b => (c , d) ; e (c , d)");
+  EXPECT_EQ(out.tokens[0].len, 4u);
+  EXPECT_EQ(out.tokens[0].span, Span::base(2));
+}
+
 }  // namespace
 }  // namespace zx

@@ -32,6 +32,29 @@ TEST(TokenStream, OpenAndCloseKeepLenOnBothEnds) {
   EXPECT_EQ(s.tokens[inner + 1].span, Span::base(6));
 }
 
+// Moving a stream onto another moves its entries as bytes, texts on the heap
+// included: they must survive the source and be released once.
+TEST(TokenStream, AppendMovedSplicesEntries) {
+  const std::string long_name(40, 'x');
+  TokenStream out;
+  out.ident("first", Span::base(1));
+  {
+    TokenStream moved;
+    moved.ident(to_str(long_name), Span::base(2));
+    moved.group(Delimiter::Brace, Span::base(3), lex_ok("a b"));
+    out.append(std::move(moved));
+    EXPECT_TRUE(moved.empty());
+  }
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(str(to_string(out)), "first " + long_name + " { a b }");
+  EXPECT_EQ(out.tokens[2].len, 3u);
+  // Into an empty stream, the storage itself is taken.
+  TokenStream empty;
+  empty.append(std::move(out));
+  EXPECT_EQ(empty.size(), 6u);
+  EXPECT_EQ(str(empty.tokens[1].text), long_name);
+}
+
 TEST(TokenStream, AppendAndGroupCopyWholeTrees) {
   TokenStream inner = lex_ok("x (y [z]) w");
   TokenStream s;

@@ -324,6 +324,7 @@ impl Spans<'_> {
     }
 
     /// Reads the descriptor at `b[*p..]` and moves `*p` past it.
+    #[inline(always)]
     fn read(&mut self, b: &[u8], p: &mut usize) -> Result<Span, &'static str> {
         let at = *p;
         if at >= b.len() {

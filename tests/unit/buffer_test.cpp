@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 
 #include "support.h"
@@ -165,7 +164,7 @@ TEST(Cursor, RunsOfEmptyInvisibleGroups) {
     auto group = leaf->next.group(Delimiter::Parenthesis);
     ASSERT_TRUE(group);
     EXPECT_FALSE(group->inside.ident());
-    EXPECT_TRUE(group->inside.skip() == std::nullopt);
+    EXPECT_TRUE(group->inside.skip() == nullopt);
     EXPECT_EQ(group->next.ident()->token->text, "y");
     ASSERT_TRUE(c.group(Delimiter::None));
     c = c.group(Delimiter::None)->next;

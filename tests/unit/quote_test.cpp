@@ -10,7 +10,7 @@ namespace {
 TEST(Quote, SpacingGroupsAndHoles) {
   TokenStream ty;
   ty.ident("E", Span::base(7));
-  std::optional<TokenStream> absent;
+  Optional<TokenStream> absent;
   TokenStream out = quote(Span::base(3),
                           "impl<'a> ::core::fmt::Display for $ty $absent { fn f(&self) -> u8 { 0 } }",
                           {{"ty", ty}, {"absent", absent}});
@@ -41,7 +41,7 @@ TEST(Quote, SpacingGroupsAndHoles) {
 TEST(Quote, MovedHolesKeepEveryUse) {
   TokenStream once = quote(Span::base(1), "a::b");
   TokenStream twice = quote(Span::base(2), "(c, d)");
-  std::optional<TokenStream> maybe = quote(Span::base(3), "e");
+  Optional<TokenStream> maybe = quote(Span::base(3), "e");
   TokenStream out =
       quote(Span::call_site(), "$twice $once => $twice; $maybe $twice",
             {{"once", std::move(once)}, {"twice", std::move(twice)}, {"maybe", std::move(maybe)}});

@@ -297,7 +297,7 @@ TEST(Syntax, WhereClauses) {
     SCOPED_TRACE(c.source);
     Parsed p = parse(c.source);
     ASSERT_TRUE(p.input.ok()) << p.input.error().messages[0].text;
-    const std::optional<WhereClause>& clause = p.input.value().generics.where_clause;
+    const Optional<WhereClause>& clause = p.input.value().generics.where_clause;
     ASSERT_TRUE(clause);
     EXPECT_EQ(clause->where_token->text, "where");
     ASSERT_EQ(clause->predicates.size(), c.predicates.size());

@@ -73,57 +73,57 @@ Cursor Cursor::bump() const noexcept {
   return Cursor(ptr_ + width, scope_);
 }
 
-std::optional<Cursor::Leaf> Cursor::ident() const noexcept {
+Optional<Cursor::Leaf> Cursor::ident() const noexcept {
   Cursor c = ignore_none();
-  if (c.eof() || c.ptr_->kind != Token::Kind::Ident) return std::nullopt;
+  if (c.eof() || c.ptr_->kind != Token::Kind::Ident) return nullopt;
   return Leaf{c.ptr_, c.bump()};
 }
 
-std::optional<Cursor::Leaf> Cursor::punct() const noexcept {
+Optional<Cursor::Leaf> Cursor::punct() const noexcept {
   Cursor c = ignore_none();
-  if (c.eof() || c.ptr_->kind != Token::Kind::Punct || c.ptr_->ch == '\'') return std::nullopt;
+  if (c.eof() || c.ptr_->kind != Token::Kind::Punct || c.ptr_->ch == '\'') return nullopt;
   return Leaf{c.ptr_, c.bump()};
 }
 
-std::optional<Cursor::Leaf> Cursor::literal() const noexcept {
+Optional<Cursor::Leaf> Cursor::literal() const noexcept {
   Cursor c = ignore_none();
-  if (c.eof() || c.ptr_->kind != Token::Kind::Literal) return std::nullopt;
+  if (c.eof() || c.ptr_->kind != Token::Kind::Literal) return nullopt;
   return Leaf{c.ptr_, c.bump()};
 }
 
-std::optional<Cursor::Lifetime> Cursor::lifetime() const noexcept {
+Optional<Cursor::Lifetime> Cursor::lifetime() const noexcept {
   Cursor c = ignore_none();
   if (c.eof() || c.ptr_->kind != Token::Kind::Punct || c.ptr_->ch != '\'' ||
       c.ptr_->spacing != Spacing::Joint) {
-    return std::nullopt;
+    return nullopt;
   }
   auto name = c.bump().ident();
-  if (!name) return std::nullopt;
+  if (!name) return nullopt;
   return Lifetime{c.ptr_, name->token, name->next};
 }
 
-std::optional<Cursor::Group> Cursor::group(Delimiter delimiter) const noexcept {
+Optional<Cursor::Group> Cursor::group(Delimiter delimiter) const noexcept {
   // Asking for an invisible group must find it, not step into it.
   Cursor c = delimiter == Delimiter::None ? *this : ignore_none();
   if (c.eof() || c.ptr_->kind != Token::Kind::Group || c.ptr_->delimiter != delimiter) {
-    return std::nullopt;
+    return nullopt;
   }
   return Group{c.ptr_, inside(c.ptr_), c.bump()};
 }
 
-std::optional<Cursor::Group> Cursor::any_group() const noexcept {
-  if (eof() || ptr_->kind != Token::Kind::Group) return std::nullopt;
+Optional<Cursor::Group> Cursor::any_group() const noexcept {
+  if (eof() || ptr_->kind != Token::Kind::Group) return nullopt;
   return Group{ptr_, inside(ptr_), bump()};
 }
 
-std::optional<Cursor::Leaf> Cursor::token_tree() const noexcept {
-  if (eof()) return std::nullopt;
+Optional<Cursor::Leaf> Cursor::token_tree() const noexcept {
+  if (eof()) return nullopt;
   return Leaf{ptr_, bump()};
 }
 
-std::optional<Cursor> Cursor::skip() const noexcept {
+Optional<Cursor> Cursor::skip() const noexcept {
   Cursor c = ignore_none();
-  if (c.eof()) return std::nullopt;
+  if (c.eof()) return nullopt;
   const Token* p = c.ptr_;
   size_t width = 1;
   if (p->kind == Token::Kind::Group) {
@@ -140,7 +140,7 @@ Span Cursor::span() const noexcept {
   return ptr_->span;
 }
 
-std::optional<Span> Cursor::prev_span() const noexcept {
+Optional<Span> Cursor::prev_span() const noexcept {
   // Offsets count from the scope's Group entry (offset 0), which for the
   // buffer's sentinel lies just before the first entry: comparing offsets
   // never forms a pointer outside the buffer.
@@ -153,7 +153,7 @@ std::optional<Span> Cursor::prev_span() const noexcept {
     if (p->kind == Token::Kind::Group) continue;
     return p->span;
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 TokenStream collect(Cursor begin, Cursor end) {

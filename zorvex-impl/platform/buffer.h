@@ -7,8 +7,7 @@
 // literal or lifetime, and stay visible to rules that ask for a group.
 #pragma once
 
-#include <optional>
-
+#include "optional.h"
 #include "token.h"
 
 namespace zx {
@@ -35,29 +34,29 @@ class Cursor {
   struct Lifetime;
   struct Group;
 
-  std::optional<Leaf> ident() const noexcept;
+  Optional<Leaf> ident() const noexcept;
   // Any punctuation character but `'`, which only ever starts a lifetime.
-  std::optional<Leaf> punct() const noexcept;
-  std::optional<Leaf> literal() const noexcept;
-  std::optional<Lifetime> lifetime() const noexcept;
+  Optional<Leaf> punct() const noexcept;
+  Optional<Leaf> literal() const noexcept;
+  Optional<Lifetime> lifetime() const noexcept;
   // A group with the given delimiter; None-delimited groups are only found
   // by asking for Delimiter::None.
-  std::optional<Group> group(Delimiter delimiter) const noexcept;
+  Optional<Group> group(Delimiter delimiter) const noexcept;
   // The group right here, whatever its delimiter (None included), without
   // stepping into invisible groups.
-  std::optional<Group> any_group() const noexcept;
+  Optional<Group> any_group() const noexcept;
   // The whole token tree here (a group counts as one), without stepping into
   // invisible groups.
-  std::optional<Leaf> token_tree() const noexcept;
+  Optional<Leaf> token_tree() const noexcept;
   // The position one token tree on, as a lookahead counts: invisible groups
   // are stepped into first and a lifetime counts as one tree. None at the end.
-  std::optional<Cursor> skip() const noexcept;
+  Optional<Cursor> skip() const noexcept;
 
   // The span of the token here (for a group, its whole span); at the end, the
   // close span on the scope's End entry: the enclosing closing delimiter.
   Span span() const noexcept;
   // The span of the token tree before this position in the same group, if any.
-  std::optional<Span> prev_span() const noexcept;
+  Optional<Span> prev_span() const noexcept;
 
   friend bool operator==(const Cursor& a, const Cursor& b) noexcept { return a.ptr_ == b.ptr_; }
   // Cursors into one buffer are ordered by position.

@@ -197,13 +197,13 @@ Result<Text> str_value(const Token& literal) {
   return out;
 }
 
-std::optional<uint32_t> parse_u32(Str digits) {
-  if (digits.empty()) return std::nullopt;
+Optional<uint32_t> parse_u32(Str digits) {
+  if (digits.empty()) return nullopt;
   uint64_t v = 0;
   for (char c : digits) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!is_digit(c)) return nullopt;
     v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > UINT32_MAX) return std::nullopt;
+    if (v > UINT32_MAX) return nullopt;
   }
   return static_cast<uint32_t>(v);
 }

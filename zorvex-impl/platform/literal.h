@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
+#include "optional.h"
 #include "result.h"
 #include "str.h"
 #include "token.h"
@@ -22,6 +22,6 @@ Result<Text> str_value(const Token& literal);
 // unsuffixed integer"; "number too large to fit in target type").
 Result<uint32_t> parse_tuple_index(const Token& literal);
 // A plain decimal run of digits as u32, if it fits.
-std::optional<uint32_t> parse_u32(Str digits);
+Optional<uint32_t> parse_u32(Str digits);
 
 }  // namespace zx

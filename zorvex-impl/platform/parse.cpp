@@ -5,7 +5,7 @@
 // goes to the next token, a group's opening delimiter standing for the group.
 #include "parse.h"
 
-#include <optional>
+#include "optional.h"
 
 namespace zx {
 
@@ -52,27 +52,27 @@ bool is_numeric(const Token& literal) noexcept {
 }
 
 // Where a literal as the grammar reads it ends, if one starts here.
-std::optional<Cursor> lit_end(Cursor cursor) noexcept {
+Optional<Cursor> lit_end(Cursor cursor) noexcept {
   if (auto leaf = cursor.literal()) return leaf->next;
   if (auto leaf = cursor.ident()) {
     if (leaf->token->text == "true" || leaf->token->text == "false") return leaf->next;
-    return std::nullopt;
+    return nullopt;
   }
   if (auto minus = cursor.punct(); minus && minus->token->ch == '-') {
     auto leaf = minus->next.literal();
     if (leaf && is_numeric(*leaf->token)) return leaf->next;
   }
-  return std::nullopt;
+  return nullopt;
 }
 
 // Where the punctuation sequence ends, if it is here with every character
 // but the last joint.
-std::optional<Cursor> punct_end(Cursor cursor, Str chars) noexcept {
-  if (chars.empty()) return std::nullopt;
+Optional<Cursor> punct_end(Cursor cursor, Str chars) noexcept {
+  if (chars.empty()) return nullopt;
   for (size_t i = 0; i < chars.size(); ++i) {
     auto leaf = cursor.punct();
-    if (!leaf || leaf->token->ch != chars[i]) return std::nullopt;
-    if (i + 1 < chars.size() && leaf->token->spacing != Spacing::Joint) return std::nullopt;
+    if (!leaf || leaf->token->ch != chars[i]) return nullopt;
+    if (i + 1 < chars.size() && leaf->token->spacing != Spacing::Joint) return nullopt;
     cursor = leaf->next;
   }
   return cursor;

@@ -8,8 +8,8 @@
 #pragma once
 
 #include <initializer_list>
-#include <optional>
 
+#include "optional.h"
 #include "str.h"
 #include "token.h"
 
@@ -26,8 +26,8 @@ struct Hole {
   Hole(Str n, const TokenStream& s) : name(n), stream(&s) {}
   Hole(Str n, TokenStream&& s) : name(n), stream(&s), owned(&s) {}
   Hole(Str n, const Token& t) : name(n), token(&t) {}
-  Hole(Str n, const std::optional<TokenStream>& s) : name(n), stream(s ? &*s : nullptr) {}
-  Hole(Str n, std::optional<TokenStream>&& s)
+  Hole(Str n, const Optional<TokenStream>& s) : name(n), stream(s ? &*s : nullptr) {}
+  Hole(Str n, Optional<TokenStream>&& s)
       : name(n), stream(s ? &*s : nullptr), owned(s ? &*s : nullptr) {}
 };
 

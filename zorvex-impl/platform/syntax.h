@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
+#include "optional.h"
 #include "parse.h"
 #include "vec.h"
 
@@ -100,7 +100,7 @@ struct TypePath {
   Path path;
 };
 struct TypeReference {
-  std::optional<Lifetime> lifetime;
+  Optional<Lifetime> lifetime;
   bool mutability = false;
   TypePtr elem;
 };
@@ -201,7 +201,7 @@ struct Generics {
   ~Generics();
 
   Vec<GenericParam> params;  // in declared order
-  std::optional<WhereClause> where_clause;
+  Optional<WhereClause> where_clause;
 };
 
 enum class FieldsKind : uint8_t { Named, Unnamed, Unit };
@@ -233,8 +233,8 @@ struct Variant {
   Vec<Attribute> attrs;
   const Token* ident = nullptr;
   Fields fields;
-  std::optional<TokenRange> discriminant;  // the expression after `=`
-  TokenRange range;                        // attributes included
+  Optional<TokenRange> discriminant;  // the expression after `=`
+  TokenRange range;                   // attributes included
 };
 
 enum class DataKind : uint8_t { Struct, Enum, Union };

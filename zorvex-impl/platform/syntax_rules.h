@@ -5,8 +5,7 @@
 // the whole recursive descent. Internal to the syntax-tree parser.
 #pragma once
 
-#include <optional>
-
+#include "optional.h"
 #include "syntax.h"
 
 namespace zx::rules {
@@ -41,7 +40,7 @@ Status const_argument(ParseStream& input, int depth);
 enum class BoundKind : uint8_t { Trait, Lifetime, Capture };
 struct BoundList {
   size_t traits = 0;
-  std::optional<Span> last_lifetime;
+  Optional<Span> last_lifetime;
 };
 Result<BoundKind> bound(ParseStream& input, int depth);
 Result<BoundList> bounds(ParseStream& input, bool allow_plus, int depth);

@@ -5,8 +5,8 @@
 
 #include <compare>
 #include <cstdint>
-#include <optional>
 
+#include "optional.h"
 #include "syntax.h"
 #include "vec.h"
 
@@ -75,11 +75,11 @@ struct Fmt {
 };
 
 struct Attrs {
-  std::optional<Display> display;
-  std::optional<Fmt> fmt;
-  std::optional<MarkerAttr> transparent;
-  std::optional<MarkerAttr> source;
-  std::optional<MarkerAttr> from;
+  Optional<Display> display;
+  Optional<Fmt> fmt;
+  Optional<MarkerAttr> transparent;
+  Optional<MarkerAttr> source;
+  Optional<MarkerAttr> from;
   const Attribute* backtrace = nullptr;
 };
 

@@ -5,10 +5,9 @@
 //
 // Groups are entered with an explicit stack rather than by recursion, since
 // their depth is whatever the user wrote.
-#include <optional>
-
 #include "attr.h"
 #include "literal.h"
+#include "optional.h"
 #include "vec.h"
 
 namespace zx {
@@ -41,14 +40,14 @@ Text local_name(uint32_t index) {
   return "_" + decimal(index);
 }
 
-std::optional<uint32_t> tuple_index_of(Str digits, Span span) {
-  if (digits.empty()) return std::nullopt;
+Optional<uint32_t> tuple_index_of(Str digits, Span span) {
+  if (digits.empty()) return nullopt;
   Token literal;
   literal.kind = Token::Kind::Literal;
   literal.text = digits;
   literal.span = span;
   Result<uint32_t> index = parse_tuple_index(literal);
-  if (!index) return std::nullopt;
+  if (!index) return nullopt;
   return index.value();
 }
 
@@ -66,8 +65,8 @@ bool parse_nested_index(ParseStream& input, TokenStream& out) {
   if (dot == Str::npos || text.find('.', dot + 1) != Str::npos) {
     return false;
   }
-  std::optional<uint32_t> first = tuple_index_of(text.substr(0, dot), lit.span);
-  std::optional<uint32_t> second = tuple_index_of(text.substr(dot + 1), lit.span);
+  Optional<uint32_t> first = tuple_index_of(text.substr(0, dot), lit.span);
+  Optional<uint32_t> second = tuple_index_of(text.substr(dot + 1), lit.span);
   if (!first || !second) return false;
   input.advance_to(ahead);
   out.ident(local_name(*first), lit.span);

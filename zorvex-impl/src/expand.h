@@ -2,10 +2,9 @@
 // generators, and the small functions they share.
 #pragma once
 
-#include <optional>
-
 #include "ast.h"
 #include "generics.h"
+#include "optional.h"
 #include "str.h"
 #include "vec.h"
 
@@ -23,7 +22,7 @@ TokenStream type_tokens(const ast::Field& field);
 Token call_site_ident(const Token& ident);
 TokenStream absolute_path(Span span, Str path);
 TokenStream fields_pat(const Vec<ast::Field>& fields);
-std::optional<TokenStream> use_as_display(bool uses_display_adapter);
+Optional<TokenStream> use_as_display(bool uses_display_adapter);
 TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace,
                              const Token& source_var);
 // The From impl of a struct (`path` is the type) or variant (`Type::Variant`)
@@ -33,8 +32,8 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
 // The error-trait impl around its methods; first bounds `Self` by Debug and
 // Display where a type parameter makes them conditional.
 TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& split, const Token& ty,
-                             InferredBounds& error_bounds, std::optional<TokenStream> source,
-                             std::optional<TokenStream> provide);
+                             InferredBounds& error_bounds, Optional<TokenStream> source,
+                             Optional<TokenStream> provide);
 const Type* type_parameter_of_option(const Type& ty);
 bool type_is_option(const Type& ty);
 TokenStream unoptional_type(const Type& ty);

@@ -4,10 +4,9 @@
 // the enum's attributes reached the variants when the model was built. The
 // source arms are built before anything else reads the error bounds, since
 // they fix the order of the inferred predicates.
-#include <optional>
-
 #include "expand.h"
 #include "generics.h"
+#include "optional.h"
 #include "prop.h"
 #include "quote.h"
 
@@ -50,7 +49,7 @@ TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBou
                           quote(site, "::zorvex::__private::Error + 'static"));
     }
     const Token source_var = ident_token("source", site);
-    std::optional<TokenStream> as_ref;
+    Optional<TokenStream> as_ref;
     if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), ".as_ref()?");
     TokenStream dyn_error = quote(source->source_span(), "$source $as_ref .as_dyn_error()",
                                   {{"source", source_var}, {"as_ref", as_ref}});
@@ -197,9 +196,9 @@ TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGen
     }
   }
   TokenStream display_where = display_bounds.augment_where_clause(*input.generics);
-  std::optional<TokenStream> import = use_as_display(uses_adapter);
+  Optional<TokenStream> import = use_as_display(uses_adapter);
   // Matching on `*self` lets an enum without variants match with no arms.
-  std::optional<TokenStream> deref;
+  Optional<TokenStream> deref;
   if (input.variants.empty()) deref = quote(site, "*");
   return quote(site,
                "#[allow(unused_qualifications)] #[automatically_derived] "
@@ -229,7 +228,7 @@ TokenStream impl_enum(ast::Enum input) {
   InferredBounds error_bounds;
 
   // 2.
-  std::optional<TokenStream> source_method;
+  Optional<TokenStream> source_method;
   if (input.has_source()) {
     TokenStream arms;
     for (const ast::Variant& variant : input.variants) {
@@ -244,7 +243,7 @@ TokenStream impl_enum(ast::Enum input) {
   }
 
   // 3.
-  std::optional<TokenStream> provide_method;
+  Optional<TokenStream> provide_method;
   if (input.has_backtrace()) {
     TokenStream arms;
     for (const ast::Variant& variant : input.variants) arms.append(provide_arm(ty, variant));
@@ -256,7 +255,7 @@ TokenStream impl_enum(ast::Enum input) {
   }
 
   // 4.
-  std::optional<TokenStream> display;
+  Optional<TokenStream> display;
   if (input.has_display()) display = display_impl(input, ty, split);
 
   // 5.

@@ -60,8 +60,8 @@ TokenStream fields_pat(const Vec<ast::Field>& fields) {
   return out;
 }
 
-std::optional<TokenStream> use_as_display(bool uses_display_adapter) {
-  if (!uses_display_adapter) return std::nullopt;
+Optional<TokenStream> use_as_display(bool uses_display_adapter) {
+  if (!uses_display_adapter) return nullopt;
   return quote(Span::call_site(), "use ::zorvex::__private::AsDisplay as _;");
 }
 
@@ -75,7 +75,7 @@ TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace
   } else {
     some_source.append(&source_var, &source_var + 1);
   }
-  std::optional<TokenStream> backtrace_init;
+  Optional<TokenStream> backtrace_init;
   if (backtrace != nullptr) {
     TokenStream backtrace_member = member_tokens(backtrace->member);
     const char* capture =
@@ -145,8 +145,8 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
 }
 
 TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& split, const Token& ty,
-                             InferredBounds& error_bounds, std::optional<TokenStream> source,
-                             std::optional<TokenStream> provide) {
+                             InferredBounds& error_bounds, Optional<TokenStream> source,
+                             Optional<TokenStream> provide) {
   const Span site = Span::call_site();
   if (has_type_params(generics)) {
     TokenStream self_type;

@@ -3,10 +3,9 @@
 // `#[from]` field. The steps run in a fixed order because the error bounds
 // are collected along the way and their order is the order of the output.
 // Validation has already ruled out every case these templates cannot take.
-#include <optional>
-
 #include "expand.h"
 #include "generics.h"
+#include "optional.h"
 #include "prop.h"
 #include "quote.h"
 
@@ -18,7 +17,7 @@ TokenStream error_trait_bound() {
   return quote(Span::call_site(), "::zorvex::__private::Error");
 }
 
-std::optional<TokenStream> source_body(const ast::Struct& input, InferredBounds& error_bounds) {
+Optional<TokenStream> source_body(const ast::Struct& input, InferredBounds& error_bounds) {
   if (input.attrs.transparent) {
     const ast::Field& only = input.fields.front();
     if (only.uses_type_param) error_bounds.insert(type_tokens(only), error_trait_bound());
@@ -29,12 +28,12 @@ std::optional<TokenStream> source_body(const ast::Struct& input, InferredBounds&
                  {{"error_source", std::move(error_source)}, {"member", std::move(member)}});
   }
   const ast::Field* source = input.source_field();
-  if (source == nullptr) return std::nullopt;
+  if (source == nullptr) return nullopt;
   if (source->uses_type_param) {
     error_bounds.insert(unoptional_type(*source->ty),
                         quote(Span::call_site(), "::zorvex::__private::Error + 'static"));
   }
-  std::optional<TokenStream> as_ref;
+  Optional<TokenStream> as_ref;
   if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), ".as_ref()?");
   TokenStream member = member_tokens(source->member);
   TokenStream dyn_error = quote(source->source_span(), "self.$member $as_ref .as_dyn_error()",
@@ -43,21 +42,21 @@ std::optional<TokenStream> source_body(const ast::Struct& input, InferredBounds&
                {{"dyn_error", std::move(dyn_error)}});
 }
 
-std::optional<TokenStream> source_method(std::optional<TokenStream> body) {
-  if (!body) return std::nullopt;
+Optional<TokenStream> source_method(Optional<TokenStream> body) {
+  if (!body) return nullopt;
   return quote(Span::call_site(),
                "fn source(&self) -> ::core::option::Option<&(dyn ::zorvex::__private::Error + "
                "'static)> { use ::zorvex::__private::AsDynError as _; $body }",
                {{"body", std::move(*body)}});
 }
 
-std::optional<TokenStream> provide_method(const ast::Struct& input) {
+Optional<TokenStream> provide_method(const ast::Struct& input) {
   const ast::Field* backtrace = input.backtrace_field();
-  if (backtrace == nullptr) return std::nullopt;
+  if (backtrace == nullptr) return nullopt;
   const Span site = Span::call_site();
 
   TokenStream backtrace_member = member_tokens(backtrace->member);
-  std::optional<TokenStream> self_provide =
+  Optional<TokenStream> self_provide =
       type_is_option(*backtrace->ty)
           ? quote(site,
                   "if let ::core::option::Option::Some(backtrace) = &self.$member { "
@@ -100,7 +99,7 @@ struct DisplayPart {
   TokenStream body;
 };
 
-std::optional<DisplayPart> display_part(const ast::Struct& input) {
+Optional<DisplayPart> display_part(const ast::Struct& input) {
   const Span site = Span::call_site();
   if (input.attrs.transparent) {
     DisplayPart part;
@@ -110,11 +109,11 @@ std::optional<DisplayPart> display_part(const ast::Struct& input) {
                       {{"member", std::move(member)}});
     return part;
   }
-  if (!input.attrs.display) return std::nullopt;
+  if (!input.attrs.display) return nullopt;
   const Display& display = *input.attrs.display;
   DisplayPart part;
   part.field_traits = display.field_traits;
-  std::optional<TokenStream> import = use_as_display(display.uses_display_adapter);
+  Optional<TokenStream> import = use_as_display(display.uses_display_adapter);
   TokenStream pattern = fields_pat(input.fields);
   TokenStream emission;
   display.to_tokens(emission);
@@ -137,12 +136,12 @@ TokenStream impl_struct(ast::Struct input) {
 
   // 1-3: the error bounds start empty and the source may add the first one.
   InferredBounds error_bounds;
-  std::optional<TokenStream> source = source_method(source_body(input, error_bounds));
-  std::optional<TokenStream> provide = provide_method(input);
+  Optional<TokenStream> source = source_method(source_body(input, error_bounds));
+  Optional<TokenStream> provide = provide_method(input);
 
   // 4: Display.
-  std::optional<TokenStream> display_impl;
-  if (std::optional<DisplayPart> part = display_part(input)) {
+  Optional<TokenStream> display_impl;
+  if (Optional<DisplayPart> part = display_part(input)) {
     InferredBounds display_bounds;
     for (const FieldTrait& item : part->field_traits.items) {
       const ast::Field& field = input.fields[item.index];
@@ -163,7 +162,7 @@ TokenStream impl_struct(ast::Struct input) {
   }
 
   // 5: From, with the struct's own where clause and nothing inferred.
-  std::optional<TokenStream> from;
+  Optional<TokenStream> from;
   if (const ast::Field* field = input.from_field()) {
     TokenStream path;
     path.tokens.push_back(ty);

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <utility>
 
 #include "ast.h"
 #include "attr.h"
 #include "literal.h"
+#include "optional.h"
 #include "quote.h"
 
 namespace zx {
@@ -211,7 +211,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
         msg.append("; change this to a named argument");
         return error_over(*fmt_args.first_positional, std::move(msg));
       }
-      std::optional<uint32_t> index = parse_u32(digits);
+      Optional<uint32_t> index = parse_u32(digits);
       if (!index) return success();
       member = MemberUnraw(Unnamed{*index, span});
     } else if (is_ascii_alpha(first) || first == '_') {

@@ -3,8 +3,7 @@
 // (Display::expand_shorthand, declared in attr.h).
 #pragma once
 
-#include <optional>
-
+#include "optional.h"
 #include "parse.h"
 #include "str.h"
 #include "unraw.h"
@@ -14,7 +13,7 @@ namespace zx {
 
 struct FmtArguments {
   Vec<IdentUnraw> named_args;  // sorted, no repeats (without raw prefix)
-  std::optional<TokenStream> first_positional;
+  Optional<TokenStream> first_positional;
 
   bool is_named(const IdentUnraw& name) const;
   bool is_named(Str unraw) const;  // a name without raw prefix

@@ -127,7 +127,7 @@ Result<FmtArguments> try_explicit_named_args(ParseStream& input) {
   while (!input.is_empty()) {
     ZX_CHECK(input.parse_punct(","));
     if (input.is_empty()) break;
-    std::optional<Cursor> begin;
+    Optional<Cursor> begin;
     if (peek_name_equals(input.cursor())) {
       ZX_TRY(IdentUnraw name, parse_name_equals(input));
       args.named_args.push_back(std::move(name));

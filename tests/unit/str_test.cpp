@@ -48,8 +48,7 @@ TEST(Str, OrdersAsStringView) {
       EXPECT_EQ(x == y, a == b);
       EXPECT_EQ(x != y, a != b);
       EXPECT_EQ(x < y, a < b);
-      EXPECT_EQ(x <= y, a <= b);
-      EXPECT_EQ((x <=> y) == 0, (a <=> b) == 0);
+      EXPECT_EQ(y < x, b < a);
       EXPECT_EQ(x.starts_with(y), a.starts_with(b));
     }
   }

@@ -38,8 +38,7 @@ TEST(IdentUnraw, ComparesWithoutRawPrefix) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
     IdentUnraw a = name(c.a, Span::base(1));
     IdentUnraw b = name(c.b, Span::base(2));
-    auto cmp = a <=> b;
-    EXPECT_EQ(cmp < 0 ? -1 : cmp > 0 ? 1 : 0, c.order);
+    EXPECT_EQ(a < b ? -1 : b < a ? 1 : 0, c.order);
     EXPECT_EQ(a == b, c.order == 0);
     EXPECT_EQ(named(c.a) == named(c.b), c.order == 0);
     if (c.order == 0) {

@@ -126,7 +126,7 @@ zorvex_buffer run(const uint8_t* data, size_t len) {
   Vec<InputLeaf> leaves;
   Result<TokenStream> input = decode_tokens(data + 2, len - 2, &leaves);
   if (!input.ok()) return encode_error(input.error());
-  return hand_over(encode_tokens(derive_error(std::move(input).take_value()), &leaves));
+  return hand_over(encode_tokens(derive_error(zx::move(input).take_value()), &leaves));
 }
 
 struct Derive {

@@ -15,7 +15,7 @@ namespace zx {
 
 TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   TokenBuffer buffer;
-  buffer.entries = std::move(stream.tokens);
+  buffer.entries = zx::move(stream.tokens);
   Token sentinel;
   sentinel.kind = Token::Kind::End;
   sentinel.delimiter = Delimiter::None;
@@ -23,7 +23,7 @@ TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   sentinel.len = static_cast<uint32_t>(buffer.entries.size() + 1);
   sentinel.span = end_span;
   sentinel.open = end_span;
-  buffer.entries.push_back(std::move(sentinel));
+  buffer.entries.push_back(zx::move(sentinel));
   // Backwards, remembering the nearest entry a leaf lookup stops at; the
   // sentinel, the outermost scope's End, stops every walk.
   Vec<Token>& e = buffer.entries;

@@ -5,6 +5,8 @@
 // goes to the next token, a group's opening delimiter standing for the group.
 #include "parse.h"
 
+#include <initializer_list>
+
 #include "optional.h"
 
 namespace zx {

@@ -9,13 +9,13 @@ namespace zx {
 
 Error error_at(Span span, Text text) {
   Error error;
-  error.messages.push_back(ErrorMessage{span, span, std::move(text)});
+  error.messages.push_back(ErrorMessage{span, span, zx::move(text)});
   return error;
 }
 
 Error error_spanned(Span start, Span end, Text text) {
   Error error;
-  error.messages.push_back(ErrorMessage{start, end, std::move(text)});
+  error.messages.push_back(ErrorMessage{start, end, zx::move(text)});
   return error;
 }
 
@@ -32,7 +32,7 @@ void assert_failed() noexcept {
 }
 
 Error* box_error(Error&& error) {
-  return new Error(std::move(error));
+  return new Error(zx::move(error));
 }
 
 Error* copy_error(const Error* error) {

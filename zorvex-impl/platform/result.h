@@ -7,11 +7,11 @@
 #pragma once
 
 #include <new>
-#include <utility>
 
+#include "move.h"
 #include "span.h"
-#include "vec.h"
 #include "text.h"
+#include "vec.h"
 
 namespace zx {
 
@@ -56,15 +56,15 @@ struct Failure {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) noexcept : state_(State::Value) { new (&value_) T(std::move(value)); }
-  Result(Error error) : error_(box_error(std::move(error))), state_(State::Failed) {}
+  Result(T value) noexcept : state_(State::Value) { new (&value_) T(zx::move(value)); }
+  Result(Error error) : error_(box_error(zx::move(error))), state_(State::Failed) {}
   Result(Failure failure) noexcept : error_(failure.error), state_(State::Failed) {}
-  Result(Result&& other) noexcept { take(std::move(other)); }
+  Result(Result&& other) noexcept { take(zx::move(other)); }
   Result(const Result& other) { copy(other); }
   Result& operator=(Result&& other) noexcept {
     if (this != &other) {
       reset();
-      take(std::move(other));
+      take(zx::move(other));
     }
     return *this;
   }
@@ -92,7 +92,7 @@ class [[nodiscard]] Result {
   }
   T take_value() && noexcept {
     ZX_ASSERT(ok());
-    return std::move(value_);
+    return zx::move(value_);
   }
   const Error& error() const noexcept {
     ZX_ASSERT(state_ == State::Failed);
@@ -100,7 +100,7 @@ class [[nodiscard]] Result {
   }
   Error take_error() && {
     ZX_ASSERT(state_ == State::Failed);
-    return std::move(*error_);
+    return zx::move(*error_);
   }
   // Hands the error on, leaving this Result empty. Only ZX_TRY and ZX_CHECK
   // call it, right after seeing !ok() on a Result of their own, so it cannot
@@ -124,7 +124,7 @@ class [[nodiscard]] Result {
   void take(Result&& other) noexcept {
     state_ = other.state_;
     if (state_ == State::Value) {
-      new (&value_) T(std::move(other.value_));
+      new (&value_) T(zx::move(other.value_));
     } else {
       error_ = other.error_;
       other.state_ = State::Passed;
@@ -159,14 +159,14 @@ inline Status success() {
 
 // ZX_TRY(auto x, f()); declares x from the value or returns the error.
 #define ZX_TRY(lhs, expr) ZX_TRY_IMPL_(ZX_CONCAT(zx_try_, __LINE__), lhs, expr)
-#define ZX_TRY_IMPL_(tmp, lhs, expr)                 \
-  auto tmp = (expr);                                 \
-  if (!tmp.ok()) return std::move(tmp).pass_error(); \
-  lhs = std::move(tmp).take_value()
+#define ZX_TRY_IMPL_(tmp, lhs, expr)                \
+  auto tmp = (expr);                                \
+  if (!tmp.ok()) return zx::move(tmp).pass_error(); \
+  lhs = zx::move(tmp).take_value()
 
 // ZX_CHECK(f()); returns the error, if any.
-#define ZX_CHECK(expr)                                             \
-  do {                                                             \
-    auto zx_check_ = (expr);                                       \
-    if (!zx_check_.ok()) return std::move(zx_check_).pass_error(); \
+#define ZX_CHECK(expr)                                            \
+  do {                                                            \
+    auto zx_check_ = (expr);                                      \
+    if (!zx_check_.ok()) return zx::move(zx_check_).pass_error(); \
   } while (0)

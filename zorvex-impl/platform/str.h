@@ -8,7 +8,6 @@
 // then length).
 #pragma once
 
-#include <compare>
 #include <cstddef>
 
 namespace zx {
@@ -64,7 +63,7 @@ class Str {
   friend bool operator==(Str a, Str b) noexcept {
     return a.size_ == b.size_ && (a.size_ == 0 || __builtin_memcmp(a.data_, b.data_, a.size_) == 0);
   }
-  friend std::strong_ordering operator<=>(Str a, Str b) noexcept { return a.compare(b) <=> 0; }
+  friend bool operator<(Str a, Str b) noexcept { return a.compare(b) < 0; }
 
  private:
   const char* data_;

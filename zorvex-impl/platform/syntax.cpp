@@ -11,7 +11,7 @@ TokenStream tokens_of(const TokenRange& range) {
 }
 
 Error error_over(const TokenRange& range, Text text) {
-  return error_over(tokens_of(range), std::move(text));
+  return error_over(tokens_of(range), zx::move(text));
 }
 
 Error error_over(const TokenRange& range, const char* text) {
@@ -20,11 +20,11 @@ Error error_over(const TokenRange& range, const char* text) {
 
 Error error_over(const TokenStream& stream, Text text) {
   if (stream.empty()) {
-    return error_spanned(Span::call_site(), Span::call_site(), std::move(text));
+    return error_spanned(Span::call_site(), Span::call_site(), zx::move(text));
   }
   const Vec<Token>& t = stream.tokens;
   const Token& last = t.back().kind == Token::Kind::End ? t[t.size() - 1 - t.back().len] : t.back();
-  return error_spanned(t.front().span, last.span, std::move(text));
+  return error_spanned(t.front().span, last.span, zx::move(text));
 }
 
 Path::Path() = default;
@@ -89,7 +89,7 @@ Status check_depth(const ParseStream& input, int depth) {
 }
 
 TypePtr boxed(Type ty) {
-  return TypePtr(new Type(std::move(ty)));
+  return TypePtr(new Type(zx::move(ty)));
 }
 
 const Token* next_punct(const ParseStream& input) noexcept {

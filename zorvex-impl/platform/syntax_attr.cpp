@@ -20,7 +20,7 @@ Result<Path> meta_path(ParseStream& input) {
   while (true) {
     PathSegment segment;
     ZX_TRY(segment.ident, input.parse_any_ident());
-    out.segments.push_back(std::move(segment));
+    out.segments.push_back(zx::move(segment));
     if (!input.peek_punct("::")) break;
     ZX_CHECK(input.parse_punct("::"));
   }
@@ -67,7 +67,7 @@ Result<Vec<Attribute>> parse_outer_attributes(ParseStream& input) {
   Vec<Attribute> attrs;
   while (input.peek_punct("#")) {
     ZX_TRY(Attribute attr, rules::attribute(input, Attribute::Style::Outer));
-    attrs.push_back(std::move(attr));
+    attrs.push_back(zx::move(attr));
   }
   return attrs;
 }
@@ -76,7 +76,7 @@ Result<Vec<Attribute>> parse_inner_attributes(ParseStream& input) {
   Vec<Attribute> attrs;
   while (input.peek_punct("#") && input.ahead(1).peek_punct("!")) {
     ZX_TRY(Attribute attr, rules::attribute(input, Attribute::Style::Inner));
-    attrs.push_back(std::move(attr));
+    attrs.push_back(zx::move(attr));
   }
   return attrs;
 }

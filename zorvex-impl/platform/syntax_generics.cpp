@@ -198,7 +198,7 @@ Result<Generics> generics(ParseStream& input, int depth) {
   ZX_CHECK(input.parse_punct("<"));
   while (!input.peek_punct(">")) {
     ZX_TRY(GenericParam param, generic_param(input, depth));
-    out.params.push_back(std::move(param));
+    out.params.push_back(zx::move(param));
     if (input.peek_punct(">")) break;
     ZX_CHECK(input.parse_punct(","));
   }

@@ -63,7 +63,7 @@ Result<Fields> fields(const Cursor::Group& group, FieldsKind kind) {
   ParseStream content = parse_inside(group);
   while (!content.is_empty()) {
     ZX_TRY(Field one, field(content, kind == FieldsKind::Named));
-    out.fields.push_back(std::move(one));
+    out.fields.push_back(zx::move(one));
     if (content.is_empty()) break;
     ZX_CHECK(content.parse_punct(","));
   }
@@ -191,7 +191,7 @@ Status enum_body(ParseStream& input, DeriveInput& out) {
   ParseStream content = parse_inside(brace);
   while (!content.is_empty()) {
     ZX_TRY(Variant one, variant(content));
-    out.variants.push_back(std::move(one));
+    out.variants.push_back(zx::move(one));
     if (content.is_empty()) break;
     ZX_CHECK(content.parse_punct(","));
   }

@@ -120,7 +120,7 @@ Result<GenericArgument> type_argument(ParseStream& input, int depth) {
   }
   GenericArgument arg;
   arg.kind = GenericArgument::Kind::Type;
-  arg.ty = boxed(std::move(ty));
+  arg.ty = boxed(zx::move(ty));
   arg.range = range_from(begin, input);
   return arg;
 }
@@ -146,7 +146,7 @@ Result<PathArguments> angle_args(ParseStream& input, int depth) {
   ZX_CHECK(input.parse_punct("<"));
   while (!input.peek_punct(">")) {
     ZX_TRY(GenericArgument arg, generic_argument(input, depth));
-    args.args.push_back(std::move(arg));
+    args.args.push_back(zx::move(arg));
     if (input.peek_punct(">")) break;
     ZX_CHECK(input.parse_punct(","));
   }
@@ -166,7 +166,7 @@ Status path_rest(ParseStream& input, Path& path, bool expr_style, int depth) {
     if (!input.peek_punct("::") || input.ahead(2).peek_group(Delimiter::Parenthesis)) break;
     ZX_CHECK(input.parse_punct("::"));
     ZX_TRY(PathSegment segment, path_segment(input, expr_style, depth));
-    path.segments.push_back(std::move(segment));
+    path.segments.push_back(zx::move(segment));
   }
   return success();
 }
@@ -180,7 +180,7 @@ Result<Path> path(ParseStream& input, bool expr_style, int depth) {
     out.leading_colon = true;
   }
   ZX_TRY(PathSegment first, path_segment(input, expr_style, depth));
-  out.segments.push_back(std::move(first));
+  out.segments.push_back(zx::move(first));
   ZX_CHECK(path_rest(input, out, expr_style, depth));
   out.range = range_from(begin, input);
   return out;
@@ -194,7 +194,7 @@ Result<TypePath> qualified_path(ParseStream& input, bool expr_style, int depth) 
   const Cursor begin = input.cursor();
   ZX_CHECK(input.parse_punct("<"));
   ZX_TRY(Type self_type, type(input, true, depth));
-  out.qself = boxed(std::move(self_type));
+  out.qself = boxed(zx::move(self_type));
   Path trait_path;
   const bool has_trait = input.peek_keyword("as");
   if (has_trait) {
@@ -206,10 +206,10 @@ Result<TypePath> qualified_path(ParseStream& input, bool expr_style, int depth) 
   // `<T>::X` has no trait of its own: its path is `::X`.
   if (!has_trait) trait_path.leading_colon = true;
   ZX_TRY(PathSegment segment, path_segment(input, expr_style, depth));
-  trait_path.segments.push_back(std::move(segment));
+  trait_path.segments.push_back(zx::move(segment));
   ZX_CHECK(path_rest(input, trait_path, expr_style, depth));
   trait_path.range = range_from(begin, input);
-  out.path = std::move(trait_path);
+  out.path = zx::move(trait_path);
   return out;
 }
 
@@ -244,7 +244,7 @@ Result<Path> mod_style_path(ParseStream& input) {
     } else {
       ZX_TRY(segment.ident, input.parse_ident());
     }
-    out.segments.push_back(std::move(segment));
+    out.segments.push_back(zx::move(segment));
     if (!input.peek_punct("::")) break;
     ZX_CHECK(input.parse_punct("::"));
   }
@@ -258,8 +258,8 @@ Result<ExprPath> expr_path(ParseStream& input, int depth) {
   const Cursor begin = input.cursor();
   ZX_TRY(out.attrs, parse_outer_attributes(input));
   ZX_TRY(TypePath qualified, qpath(input, true, depth));
-  out.qself = std::move(qualified.qself);
-  out.path = std::move(qualified.path);
+  out.qself = zx::move(qualified.qself);
+  out.path = zx::move(qualified.path);
   out.range = range_from(begin, input);
   return out;
 }

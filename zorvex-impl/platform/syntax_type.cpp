@@ -29,7 +29,7 @@ Parsed path_node(Cursor begin, const ParseStream& input, TypePath&& path) {
   Parsed out;
   out.ty.kind = Type::Kind::Path;
   out.ty.range = range_from(begin, input);
-  out.ty.path = std::move(path);
+  out.ty.path = zx::move(path);
   return out;
 }
 
@@ -51,7 +51,7 @@ Status more_bounds(ParseStream& input, int depth) {
 // Object and impl types need a trait among their bounds, not only lifetimes.
 Status require_trait(const BoundList& list, Span start, Text text) {
   if (list.traits > 0) return success();
-  return error_spanned(start, list.last_lifetime.value_or(start), std::move(text));
+  return error_spanned(start, list.last_lifetime.value_or(start), zx::move(text));
 }
 
 // A None-delimited group, as `$t` of a `ty` fragment arrives. It stays a
@@ -64,25 +64,25 @@ Result<Parsed> group_type(ParseStream& input, Cursor begin, int depth) {
   TypePath* inner_path = inner.kind == Type::Kind::Path ? &inner.path : nullptr;
   if (input.peek_punct("::") && input.ahead(2).peek_any_ident()) {
     if (inner_path != nullptr) {
-      TypePath joined = std::move(*inner_path);
+      TypePath joined = zx::move(*inner_path);
       ZX_CHECK(path_rest(input, joined.path, false, depth));
       joined.path.range = range_from(begin, input);
-      return path_node(begin, input, std::move(joined));
+      return path_node(begin, input, zx::move(joined));
     }
     TypePath qualified;
-    qualified.qself = boxed(std::move(inner));
+    qualified.qself = boxed(zx::move(inner));
     ZX_TRY(qualified.path, path(input, false, depth));
-    return path_node(begin, input, std::move(qualified));
+    return path_node(begin, input, zx::move(qualified));
   }
   const bool generic_follows =
       input.peek_punct("<") || (input.peek_punct("::") && input.ahead(2).peek_punct("<"));
   if (generic_follows && inner_path != nullptr && !inner_path->qself &&
       inner_path->path.segments.back().arguments.kind == PathArguments::Kind::None) {
-    TypePath joined = std::move(*inner_path);
+    TypePath joined = zx::move(*inner_path);
     ZX_TRY(joined.path.segments.back().arguments, angle_args(input, depth));
     ZX_CHECK(path_rest(input, joined.path, false, depth));
     joined.path.range = range_from(begin, input);
-    return path_node(begin, input, std::move(joined));
+    return path_node(begin, input, zx::move(joined));
   }
   return other(begin, input, TypeOther::Kind::Group);
 }
@@ -208,7 +208,7 @@ Result<Parsed> path_type(ParseStream& input, Cursor begin, bool allow_plus, bool
       return bare_object(input, begin, allow_plus, depth);
     }
   }
-  return path_node(begin, input, std::move(tp));
+  return path_node(begin, input, zx::move(tp));
 }
 
 // ArrayType: `[` Type `;` Expression `]`        SliceType: `[` Type `]`
@@ -255,7 +255,7 @@ Result<Parsed> reference_type(ParseStream& input, Cursor begin, int depth) {
     ref.mutability = true;
   }
   ZX_TRY(Type elem, type(input, false, depth));
-  ref.elem = boxed(std::move(elem));
+  ref.elem = boxed(zx::move(elem));
   out.ty.range = range_from(begin, input);
   return out;
 }
@@ -350,7 +350,7 @@ Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth) {
 // Type, or TypeNoBounds when `+` is not allowed
 Result<Type> type(ParseStream& input, bool allow_plus, int depth) {
   ZX_TRY(Parsed parsed, ambiguous(input, allow_plus, depth));
-  return std::move(parsed.ty);
+  return zx::move(parsed.ty);
 }
 
 // FunctionReturnType: `->` TypeNoBounds

@@ -15,7 +15,8 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
-#include <utility>
+
+#include "move.h"
 
 namespace zx {
 
@@ -38,7 +39,7 @@ void vec_relocate(void* dst, void* src, size_t n) noexcept {
   T* d = static_cast<T*>(dst);
   T* s = static_cast<T*>(src);
   for (size_t i = 0; i < n; ++i) {
-    new (d + i) T(std::move(s[i]));
+    new (d + i) T(zx::move(s[i]));
     s[i].~T();
   }
 }
@@ -125,13 +126,13 @@ class Vec {
   }
   void push_back(T&& value) {
     if (size_ == cap_) grow(size_ + 1);
-    new (data_ + size_) T(std::move(value));
+    new (data_ + size_) T(zx::move(value));
     ++size_;
   }
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == cap_) grow(size_ + 1);
-    T* added = new (data_ + size_) T(std::forward<Args>(args)...);
+    T* added = new (data_ + size_) T(zx::forward<Args>(args)...);
     ++size_;
     return *added;
   }

@@ -80,10 +80,10 @@ Result<Struct> Struct::from_syn(const DeriveInput& node) {
   if (attrs.display)
     ZX_CHECK(attrs.display->expand_shorthand(fields, container_kind_from_struct(node.fields)));
   Struct s;
-  s.attrs = std::move(attrs);
+  s.attrs = zx::move(attrs);
   s.ident = *node.ident;
   s.generics = &node.generics;
-  s.fields = std::move(fields);
+  s.fields = zx::move(fields);
   return s;
 }
 
@@ -103,13 +103,13 @@ Result<Enum> Enum::from_syn(const DeriveInput& node) {
     }
     if (va.display)
       ZX_CHECK(va.display->expand_shorthand(variant.fields, container_kind_from_variant(v)));
-    variants.push_back(std::move(variant));
+    variants.push_back(zx::move(variant));
   }
   Enum e;
-  e.attrs = std::move(attrs);
+  e.attrs = zx::move(attrs);
   e.ident = *node.ident;
   e.generics = &node.generics;
-  e.variants = std::move(variants);
+  e.variants = zx::move(variants);
   return e;
 }
 
@@ -117,7 +117,7 @@ Result<Variant> Variant::from_syn(const zx::Variant& node, const ParamsInScope& 
   ZX_TRY(Attrs attrs, get(node.attrs));
   Variant v;
   v.node = &node;
-  v.attrs = std::move(attrs);
+  v.attrs = zx::move(attrs);
   v.ident = *node.ident;
   ZX_TRY(v.fields, Field::multiple_from_syn(node.fields, scope));
   return v;
@@ -129,7 +129,7 @@ Result<Vec<Field>> Field::multiple_from_syn(const Fields& fields, const ParamsIn
   uint32_t index = 0;
   for (const zx::Field& f : fields.fields) {
     ZX_TRY(Field field, Field::from_syn(index++, f, scope));
-    out.push_back(std::move(field));
+    out.push_back(zx::move(field));
   }
   return out;
 }
@@ -138,7 +138,7 @@ Result<Field> Field::from_syn(uint32_t index, const zx::Field& node, const Param
   ZX_TRY(Attrs attrs, get(node.attrs));
   Field f;
   f.node = &node;
-  f.attrs = std::move(attrs);
+  f.attrs = zx::move(attrs);
   if (node.ident)
     f.member = MemberUnraw{IdentUnraw(*node.ident)};
   else

@@ -4,7 +4,7 @@
 // first error ends the walk and nothing of the partial record survives.
 #include "attr.h"
 
-#include <utility>
+#include "move.h"
 
 namespace zx {
 
@@ -59,8 +59,8 @@ Status parse_display(Attrs& attrs, const Attribute& attr, ParseStream& input) {
   display.attr = &attr;
   display.message = *message;
   display.needs_formatting = !args.empty();
-  display.args = std::move(args);
-  attrs.display = std::move(display);
+  display.args = zx::move(args);
+  attrs.display = zx::move(display);
   return success();
 }
 

@@ -3,7 +3,6 @@
 // formatting trait. Records borrow the attribute they were read from.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 
 #include "optional.h"
@@ -35,7 +34,10 @@ TokenStream to_tokens(Trait trait);
 struct FieldTrait {
   uint32_t index = 0;
   Trait trait = Trait::Display;
-  friend auto operator<=>(const FieldTrait&, const FieldTrait&) = default;
+  friend bool operator==(const FieldTrait&, const FieldTrait&) = default;
+  friend bool operator<(const FieldTrait& a, const FieldTrait& b) {
+    return a.index != b.index ? a.index < b.index : a.trait < b.trait;
+  }
 };
 // An ordered set of (field position, trait): sorted, no repeats.
 struct FieldTraits {

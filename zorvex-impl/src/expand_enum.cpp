@@ -40,8 +40,8 @@ TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBou
     return quote(site, "$ty::$variant {$member: transparent} => $forward,",
                  {{"ty", ty},
                   {"variant", variant.ident},
-                  {"member", std::move(member)},
-                  {"forward", std::move(forward)}});
+                  {"member", zx::move(member)},
+                  {"forward", zx::move(forward)}});
   }
   if (const ast::Field* source = variant.source_field()) {
     if (source->uses_type_param) {
@@ -59,8 +59,8 @@ TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBou
                  "::core::option::Option::Some($dyn_error),",
                  {{"ty", ty},
                   {"variant", variant.ident},
-                  {"member", std::move(member)},
-                  {"dyn_error", std::move(dyn_error)}});
+                  {"member", zx::move(member)},
+                  {"dyn_error", zx::move(dyn_error)}});
   }
   return quote(site, "$ty::$variant {..} => ::core::option::Option::None,",
                {{"ty", ty}, {"variant", variant.ident}});
@@ -110,10 +110,10 @@ TokenStream provide_arm(const Token& ty, const ast::Variant& variant) {
                  "use ::zorvex::__private::ZorvexProvide as _; $ask $own }",
                  {{"ty", ty},
                   {"variant", variant.ident},
-                  {"backtrace_member", std::move(backtrace_member)},
-                  {"source_member", std::move(source_member)},
-                  {"ask", std::move(ask)},
-                  {"own", std::move(own)}});
+                  {"backtrace_member", zx::move(backtrace_member)},
+                  {"source_member", zx::move(source_member)},
+                  {"ask", zx::move(ask)},
+                  {"own", zx::move(own)}});
   }
   if (source != nullptr && source->member == backtrace->member) {
     // One field carries both roles: its backtrace travels with the source.
@@ -123,15 +123,15 @@ TokenStream provide_arm(const Token& ty, const ast::Variant& variant) {
                  "use ::zorvex::__private::ZorvexProvide as _; $ask }",
                  {{"ty", ty},
                   {"variant", variant.ident},
-                  {"backtrace_member", std::move(backtrace_member)},
-                  {"ask", std::move(ask)}});
+                  {"backtrace_member", zx::move(backtrace_member)},
+                  {"ask", zx::move(ask)}});
   }
   TokenStream own = self_provide(*backtrace);
   return quote(site, "$ty::$variant {$backtrace_member: backtrace, ..} => { $own }",
                {{"ty", ty},
                 {"variant", variant.ident},
-                {"backtrace_member", std::move(backtrace_member)},
-                {"own", std::move(own)}});
+                {"backtrace_member", zx::move(backtrace_member)},
+                {"own", zx::move(own)}});
 }
 
 struct DisplayArm {
@@ -154,7 +154,7 @@ DisplayArm display_arm_body(const ast::Variant& variant) {
       // points at the message.
       arm.body.group(Delimiter::Brace, site, emission);
     } else {
-      arm.body = std::move(emission);
+      arm.body = zx::move(emission);
     }
     return arm;
   }
@@ -165,14 +165,14 @@ DisplayArm display_arm_body(const ast::Variant& variant) {
       locals.punct(',', Spacing::Alone, site);
     }
     arm.body = quote(site, "$path($locals __formatter)",
-                     {{"path", variant.attrs.fmt->path}, {"locals", std::move(locals)}});
+                     {{"path", variant.attrs.fmt->path}, {"locals", zx::move(locals)}});
     return arm;
   }
   // Transparent: validation guarantees the single field.
   arm.field_traits.insert(FieldTrait{0, Trait::Display});
   TokenStream local = field_local(variant.fields.front());
   arm.body =
-      quote(site, "::core::fmt::Display::fmt($local, __formatter)", {{"local", std::move(local)}});
+      quote(site, "::core::fmt::Display::fmt($local, __formatter)", {{"local", zx::move(local)}});
   return arm;
 }
 
@@ -188,8 +188,8 @@ TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGen
     quote(arms, site, "$ty::$variant $pattern => $body,",
           {{"ty", ty},
            {"variant", variant.ident},
-           {"pattern", std::move(pattern)},
-           {"body", std::move(arm.body)}});
+           {"pattern", zx::move(pattern)},
+           {"body", zx::move(arm.body)}});
     for (const FieldTrait& item : arm.field_traits.items) {
       const ast::Field& field = variant.fields[item.index];
       if (field.uses_type_param) display_bounds.insert(type_tokens(field), to_tokens(item.trait));
@@ -210,10 +210,10 @@ TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGen
                {{"ig", split.impl_generics},
                 {"ty", ty},
                 {"tg", split.ty_generics},
-                {"where", std::move(display_where)},
-                {"import", std::move(import)},
-                {"deref", std::move(deref)},
-                {"arms", std::move(arms)}});
+                {"where", zx::move(display_where)},
+                {"import", zx::move(import)},
+                {"deref", zx::move(deref)},
+                {"arms", zx::move(arms)}});
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ TokenStream impl_enum(ast::Enum input) {
                           "::zorvex::__private::Error + 'static)> { "
                           "use ::zorvex::__private::AsDynError as _; "
                           "#[allow(deprecated)] match self { $arms } }",
-                          {{"arms", std::move(arms)}});
+                          {{"arms", zx::move(arms)}});
   }
 
   // 3.
@@ -251,7 +251,7 @@ TokenStream impl_enum(ast::Enum input) {
                            "fn provide<'_request>(&'_request self, request: &mut "
                            "::core::error::Request<'_request>) { "
                            "#[allow(deprecated)] match self { $arms } }",
-                           {{"arms", std::move(arms)}});
+                           {{"arms", zx::move(arms)}});
   }
 
   // 4.
@@ -268,10 +268,10 @@ TokenStream impl_enum(ast::Enum input) {
   }
 
   // 6-7.
-  TokenStream out = error_trait_impl(generics, split, ty, error_bounds, std::move(source_method),
-                                     std::move(provide_method));
-  if (display) out.append(std::move(*display));
-  out.append(std::move(from_impls));
+  TokenStream out = error_trait_impl(generics, split, ty, error_bounds, zx::move(source_method),
+                                     zx::move(provide_method));
+  if (display) out.append(zx::move(*display));
+  out.append(zx::move(from_impls));
   return out;
 }
 

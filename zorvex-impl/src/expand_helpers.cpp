@@ -82,12 +82,12 @@ TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace
         type_is_option(*backtrace->ty)
             ? "$member: ::core::option::Option::Some(::zorvex::__private::Backtrace::capture()),"
             : "$member: ::core::convert::From::from(::zorvex::__private::Backtrace::capture()),";
-    backtrace_init = quote(site, capture, {{"member", std::move(backtrace_member)}});
+    backtrace_init = quote(site, capture, {{"member", zx::move(backtrace_member)}});
   }
   return quote(site, "{ $member: $some_source, $backtrace_init }",
-               {{"member", std::move(from_member)},
-                {"some_source", std::move(some_source)},
-                {"backtrace_init", std::move(backtrace_init)}});
+               {{"member", zx::move(from_member)},
+                {"some_source", zx::move(some_source)},
+                {"backtrace_init", zx::move(backtrace_init)}});
 }
 
 // Only the last segment is looked at, so any path ending in `Option<T>`
@@ -126,7 +126,7 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
                                {{"source", source_var},
                                 {"from_type", from_type},
                                 {"path", path},
-                                {"initializer", std::move(initializer)}});
+                                {"initializer", zx::move(initializer)}});
   TokenStream out = quote(site,
                           "#[allow(deprecated, unused_qualifications, "
                           "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
@@ -135,12 +135,12 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
         "#[automatically_derived] impl $ig $from_trait<$from_type> for $ty $tg "
         "$where { $function }",
         {{"ig", split.impl_generics},
-         {"from_trait", std::move(from_trait)},
-         {"from_type", std::move(from_type)},
+         {"from_trait", zx::move(from_trait)},
+         {"from_type", zx::move(from_type)},
          {"ty", ty},
          {"tg", split.ty_generics},
          {"where", split.where_clause},
-         {"function", std::move(function)}});
+         {"function", zx::move(function)}});
   return out;
 }
 
@@ -161,9 +161,9 @@ TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& spli
                {{"ig", split.impl_generics},
                 {"ty", ty},
                 {"tg", split.ty_generics},
-                {"where", std::move(error_where)},
-                {"source", std::move(source)},
-                {"provide", std::move(provide)}});
+                {"where", zx::move(error_where)},
+                {"source", zx::move(source)},
+                {"provide", zx::move(provide)}});
 }
 
 }  // namespace zx

@@ -25,7 +25,7 @@ Optional<TokenStream> source_body(const ast::Struct& input, InferredBounds& erro
     const Span span = input.attrs.transparent->span;
     TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
     return quote(span, "$error_source(self.$member.as_dyn_error())",
-                 {{"error_source", std::move(error_source)}, {"member", std::move(member)}});
+                 {{"error_source", zx::move(error_source)}, {"member", zx::move(member)}});
   }
   const ast::Field* source = input.source_field();
   if (source == nullptr) return nullopt;
@@ -37,9 +37,9 @@ Optional<TokenStream> source_body(const ast::Struct& input, InferredBounds& erro
   if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), ".as_ref()?");
   TokenStream member = member_tokens(source->member);
   TokenStream dyn_error = quote(source->source_span(), "self.$member $as_ref .as_dyn_error()",
-                                {{"member", std::move(member)}, {"as_ref", std::move(as_ref)}});
+                                {{"member", zx::move(member)}, {"as_ref", zx::move(as_ref)}});
   return quote(Span::call_site(), "::core::option::Option::Some($dyn_error)",
-               {{"dyn_error", std::move(dyn_error)}});
+               {{"dyn_error", zx::move(dyn_error)}});
 }
 
 Optional<TokenStream> source_method(Optional<TokenStream> body) {
@@ -47,7 +47,7 @@ Optional<TokenStream> source_method(Optional<TokenStream> body) {
   return quote(Span::call_site(),
                "fn source(&self) -> ::core::option::Option<&(dyn ::zorvex::__private::Error + "
                "'static)> { use ::zorvex::__private::AsDynError as _; $body }",
-               {{"body", std::move(*body)}});
+               {{"body", zx::move(*body)}});
 }
 
 Optional<TokenStream> provide_method(const ast::Struct& input) {
@@ -84,14 +84,14 @@ Optional<TokenStream> provide_method(const ast::Struct& input) {
     if (source->member == backtrace->member) self_provide.reset();
     body = quote(
         site, "use ::zorvex::__private::ZorvexProvide as _; $source_provide $self_provide",
-        {{"source_provide", std::move(source_provide)}, {"self_provide", std::move(self_provide)}});
+        {{"source_provide", zx::move(source_provide)}, {"self_provide", zx::move(self_provide)}});
   } else {
-    body = std::move(*self_provide);
+    body = zx::move(*self_provide);
   }
   return quote(site,
                "fn provide<'_request>(&'_request self, request: &mut "
                "::core::error::Request<'_request>) { $body }",
-               {{"body", std::move(body)}});
+               {{"body", zx::move(body)}});
 }
 
 struct DisplayPart {
@@ -106,7 +106,7 @@ Optional<DisplayPart> display_part(const ast::Struct& input) {
     part.field_traits.insert(FieldTrait{0, Trait::Display});
     TokenStream member = member_tokens(input.fields.front().member);
     part.body = quote(site, "::core::fmt::Display::fmt(&self.$member, __formatter)",
-                      {{"member", std::move(member)}});
+                      {{"member", zx::move(member)}});
     return part;
   }
   if (!input.attrs.display) return nullopt;
@@ -120,9 +120,9 @@ Optional<DisplayPart> display_part(const ast::Struct& input) {
   part.body = quote(site,
                     "$import #[allow(unused_variables, deprecated)] let Self $pattern = self; "
                     "$emission",
-                    {{"import", std::move(import)},
-                     {"pattern", std::move(pattern)},
-                     {"emission", std::move(emission)}});
+                    {{"import", zx::move(import)},
+                     {"pattern", zx::move(pattern)},
+                     {"emission", zx::move(emission)}});
   return part;
 }
 
@@ -157,8 +157,8 @@ TokenStream impl_struct(ast::Struct input) {
                          {{"ig", split.impl_generics},
                           {"ty", ty},
                           {"tg", split.ty_generics},
-                          {"where", std::move(display_where)},
-                          {"body", std::move(part->body)}});
+                          {"where", zx::move(display_where)},
+                          {"body", zx::move(part->body)}});
   }
 
   // 5: From, with the struct's own where clause and nothing inferred.
@@ -171,9 +171,9 @@ TokenStream impl_struct(ast::Struct input) {
 
   // 6-7.
   TokenStream out =
-      error_trait_impl(generics, split, ty, error_bounds, std::move(source), std::move(provide));
-  if (display_impl) out.append(std::move(*display_impl));
-  if (from) out.append(std::move(*from));
+      error_trait_impl(generics, split, ty, error_bounds, zx::move(source), zx::move(provide));
+  if (display_impl) out.append(zx::move(*display_impl));
+  if (from) out.append(zx::move(*from));
   return out;
 }
 

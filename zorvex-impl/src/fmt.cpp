@@ -8,11 +8,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 #include "ast.h"
 #include "attr.h"
 #include "literal.h"
+#include "move.h"
 #include "optional.h"
 #include "quote.h"
 
@@ -209,7 +209,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
         Text msg = "ambiguous reference to positional arguments by number in a ";
         msg.append(display_word(kind));
         msg.append("; change this to a named argument");
-        return error_over(*fmt_args.first_positional, std::move(msg));
+        return error_over(*fmt_args.first_positional, zx::move(msg));
       }
       Optional<uint32_t> index = parse_u32(digits);
       if (!index) return success();
@@ -226,7 +226,7 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
         out.append(name);
         continue;
       }
-      member = MemberUnraw(std::move(ident));
+      member = MemberUnraw(zx::move(ident));
     } else {
       continue;
     }
@@ -279,15 +279,15 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
     } else {
       wrapped.append(&value, &value + 1);
     }
-    binding_list.push_back(Binding{local.to_local(), std::move(wrapped)});
+    binding_list.push_back(Binding{local.to_local(), zx::move(wrapped)});
   }
 
   out.append(rest);
   message.text = string_literal(out);
   uses_display_adapter = adapter_seen;
   formats_itself = self_seen;
-  field_traits.items = sorted_traits(std::move(traits));
-  bindings = std::move(binding_list);
+  field_traits.items = sorted_traits(zx::move(traits));
+  bindings = zx::move(binding_list);
   return success();
 }
 

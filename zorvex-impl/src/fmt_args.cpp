@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 #include "fmt.h"
+#include "move.h"
 #include "scan_expr.h"
 
 namespace zx {
@@ -92,8 +92,8 @@ void sort_names(FmtArguments& args) {
   }
   Vec<IdentUnraw> sorted;
   sorted.reserve(kept);
-  for (size_t i = 0; i < kept; ++i) sorted.push_back(std::move(names[entries[i].position]));
-  names = std::move(sorted);
+  for (size_t i = 0; i < kept; ++i) sorted.push_back(zx::move(names[entries[i].position]));
+  names = zx::move(sorted);
 }
 
 // Consumes `name =`, the name as an identifier of any kind.
@@ -109,12 +109,12 @@ FmtArguments explicit_named_args(ParseStream& input) {
   ParseStream ahead = input;
   if (auto args = try_explicit_named_args(ahead); args.ok()) {
     input.advance_to(ahead);
-    return std::move(args).take_value();
+    return zx::move(args).take_value();
   }
   ahead = input;
   if (auto args = fallback_explicit_named_args(ahead); args.ok()) {
     input.advance_to(ahead);
-    return std::move(args).take_value();
+    return zx::move(args).take_value();
   }
   Cursor cursor = input.cursor();
   while (auto tree = cursor.token_tree()) cursor = tree->next;
@@ -130,7 +130,7 @@ Result<FmtArguments> try_explicit_named_args(ParseStream& input) {
     Optional<Cursor> begin;
     if (peek_name_equals(input.cursor())) {
       ZX_TRY(IdentUnraw name, parse_name_equals(input));
-      args.named_args.push_back(std::move(name));
+      args.named_args.push_back(zx::move(name));
     } else {
       begin = input.cursor();
     }
@@ -152,7 +152,7 @@ Result<FmtArguments> fallback_explicit_named_args(ParseStream& input) {
     if (input.peek_punct(",") && peek_name_equals(input.cursor().punct()->next)) {
       ZX_CHECK(input.parse_punct(","));
       ZX_TRY(IdentUnraw name, parse_name_equals(input));
-      args.named_args.push_back(std::move(name));
+      args.named_args.push_back(zx::move(name));
     } else {
       ZX_CHECK(input.parse_token_tree());
     }

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
+
+#include "move.h"
 
 namespace zx {
 
@@ -136,14 +137,14 @@ Vec<Merged> merge_recordings(const Vec<InferredBounds::Recording>& recorded) {
       merged.list.append(r.bound);
     }
     merged_at[merged.first] = static_cast<uint32_t>(by_text.size());
-    by_text.push_back(std::move(merged));
+    by_text.push_back(zx::move(merged));
     begin = end;
   }
 
   Vec<Merged> in_order;
   in_order.reserve(by_text.size());
   for (uint32_t at : merged_at) {
-    if (at != NONE) in_order.push_back(std::move(by_text[at]));
+    if (at != NONE) in_order.push_back(zx::move(by_text[at]));
   }
   return in_order;
 }
@@ -195,7 +196,7 @@ TokenStream InferredBounds::augment_where_clause(const Generics& generics) const
     TokenStream predicate = recorded[merged.first].ty;
     predicate.punct(':', Spacing::Alone, Span::call_site());
     predicate.append(merged.list);
-    out.append(checked_predicate(std::move(predicate)));
+    out.append(checked_predicate(zx::move(predicate)));
     ends_with_comma = false;
   }
   return out;

@@ -23,7 +23,7 @@ TokenStream to_compile_error(const Error& error) {
 }
 
 TokenStream derive_error(TokenStream input) {
-  TokenBuffer buffer = make_buffer(std::move(input));
+  TokenBuffer buffer = make_buffer(zx::move(input));
   ParseStream stream(Cursor::begin(buffer));
   Result<DeriveInput> node = parse_derive_input(stream);
   if (!node) return to_compile_error(node.error());

@@ -368,7 +368,7 @@ Status run_parser_rule(const ScanTest& test, ParseStream& input) {
   switch (test.kind) {
     case TestKind::RequirePath: {
       auto path = parse_expr_path(input);
-      if (!path.ok()) return std::move(path).take_error();
+      if (!path.ok()) return zx::move(path).take_error();
       return success();
     }
     case TestKind::AllowTurbofish:
@@ -376,7 +376,7 @@ Status run_parser_rule(const ScanTest& test, ParseStream& input) {
       return parse_turbofish(input);
     case TestKind::RequireType: {
       auto ty = parse_type_without_plus(input);
-      if (!ty.ok()) return std::move(ty).take_error();
+      if (!ty.ok()) return zx::move(ty).take_error();
       return success();
     }
     default:

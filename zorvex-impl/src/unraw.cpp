@@ -3,7 +3,7 @@
 // name; only `to_local` decides whether generated code needs the prefix back.
 #include "unraw.h"
 
-#include <utility>
+#include "move.h"
 
 namespace zx {
 
@@ -31,7 +31,7 @@ size_t hash_bytes(Str bytes) {
 
 }  // namespace
 
-IdentUnraw::IdentUnraw(Token ident) : ident_(std::move(ident)) {
+IdentUnraw::IdentUnraw(Token ident) : ident_(zx::move(ident)) {
   ZX_ASSERT(ident_.is_ident());
 }
 
@@ -54,7 +54,7 @@ void IdentUnraw::set_span(Span span) {
   ident_.span = span;
 }
 
-MemberUnraw::MemberUnraw(IdentUnraw name) : is_named_(true), name_(std::move(name)) {}
+MemberUnraw::MemberUnraw(IdentUnraw name) : is_named_(true), name_(zx::move(name)) {}
 
 MemberUnraw::MemberUnraw(Unnamed index) : index_(index) {}
 

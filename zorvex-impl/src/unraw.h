@@ -3,7 +3,6 @@
 // and members: how a field is addressed, by name or by tuple index.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,8 +33,8 @@ class IdentUnraw {
   friend bool operator==(const IdentUnraw& a, const IdentUnraw& b) {
     return a.unraw() == b.unraw();
   }
-  friend std::strong_ordering operator<=>(const IdentUnraw& a, const IdentUnraw& b) {
-    return a.unraw().compare(b.unraw()) <=> 0;
+  friend bool operator<(const IdentUnraw& a, const IdentUnraw& b) {
+    return a.unraw().compare(b.unraw()) < 0;
   }
 
  private:

@@ -5,8 +5,7 @@
 // single field, and no borrowed source that could not be `dyn Error + 'static`.
 #include "valid.h"
 
-#include <utility>
-
+#include "move.h"
 #include "prop.h"
 
 namespace zx {

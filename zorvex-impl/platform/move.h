@@ -1,0 +1,20 @@
+// The engine's move and forward, in place of std::move and std::forward,
+// whose header (<utility>, and <compare> under it) costs every engine unit
+// more to compile than they are worth.
+#pragma once
+
+#include <type_traits>
+
+namespace zx {
+
+template <class T>
+constexpr std::remove_reference_t<T>&& move(T&& value) noexcept {
+  return static_cast<std::remove_reference_t<T>&&>(value);
+}
+
+template <class T>
+constexpr T&& forward(std::remove_reference_t<T>& value) noexcept {
+  return static_cast<T&&>(value);
+}
+
+}  // namespace zx

@@ -49,7 +49,11 @@ use std::time::Duration;
 //                   mixed units before. Without exception handling in all
 //                   but unwind.cpp, and with templates reserving their
 //                   room at once: 2952 M, 5516 M and 2632 M, and 159 M for
-//                   unwind.cpp's own unit (7-10% less per unit)
+//                   unwind.cpp's own unit (7-10% less per unit). With an
+//                   Optional, move and comparisons of the engine's own in
+//                   place of <optional>, <utility> and <compare> (268 M of
+//                   system headers per unit down to 102 M): 2695 M, 5079 M,
+//                   2395 M and 159 M (8% less in all)
 //
 // Level, measured on the earlier sources in two units on two cores, with
 // `zorvex-expand --raw` on 1,000 error types:

@@ -9,8 +9,8 @@
 //! unoptimized in a user's dev profile, so the answer is built with as few
 //! calls as possible: the engine sends runs of call-site tokens as text, lexed
 //! here in one call each, names unchanged input tokens by number so the tree
-//! the compiler handed in is reused, and each group's contents are collected
-//! once.
+//! the compiler handed in is reused, and each group's contents grow in one
+//! stream.
 //!
 //! Unoptimized code also pays for every helper, iterator adapter, `?` and
 //! generic instantiation, both when it runs and when it is compiled, so the
@@ -400,9 +400,11 @@ fn join(_first: Span, _last: Span, fallback: Span) -> Span {
 }
 
 /// A group being built, or at the bottom the output itself. Its contents are
-/// the trees from `trees` on in the shared tree list and, where text runs
-/// break them up, the finished streams from `parts` on in the shared stream
-/// list; each goes to the compiler in one call when the group closes.
+/// the trees from `trees` on in the shared tree list and, once a text run
+/// has come, the stream at `parts` in the shared stream list, which the
+/// trees before each run and the run itself extend: the compiler then grows
+/// one vector in place instead of copying every piece into a new one when
+/// the group closes.
 #[derive(Clone, Copy)]
 struct Frame {
     delimiter: Delimiter,
@@ -411,11 +413,24 @@ struct Frame {
     parts: usize,
 }
 
-/// Moves the trees gathered since `from` into one stream at the end of
-/// `parts`.
-fn flush(trees: &mut Vec<TokenTree>, from: usize, parts: &mut Vec<TokenStream>) {
+/// Moves the trees gathered since `from` onto the frame's stream, the one
+/// at `parts[own]`, starting it if there is none yet.
+fn flush(trees: &mut Vec<TokenTree>, from: usize, parts: &mut Vec<TokenStream>, own: usize) {
     if trees.len() > from {
-        parts.push(TokenStream::from_iter(trees.drain(from..)));
+        if parts.len() > own {
+            parts[own].extend(trees.drain(from..));
+        } else {
+            parts.push(TokenStream::from_iter(trees.drain(from..)));
+        }
+    }
+}
+
+/// Appends a lexed run to the frame's stream, or starts it with the run.
+fn push_run(stream: TokenStream, parts: &mut Vec<TokenStream>, own: usize) {
+    if parts.len() > own {
+        parts[own].extend(std::iter::once(stream));
+    } else {
+        parts.push(stream);
     }
 }
 
@@ -424,13 +439,11 @@ fn finish(trees: &mut Vec<TokenTree>, parts: &mut Vec<TokenStream>, frame: &Fram
     if parts.len() == frame.parts {
         return TokenStream::from_iter(trees.drain(frame.trees..));
     }
-    flush(trees, frame.trees, parts);
-    if parts.len() == frame.parts + 1 {
-        if let Some(stream) = parts.pop() {
-            return stream;
-        }
+    flush(trees, frame.trees, parts, frame.parts);
+    match parts.pop() {
+        Some(stream) => stream,
+        None => TokenStream::new(),
     }
-    TokenStream::from_iter(parts.drain(frame.parts..))
 }
 
 fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
@@ -479,8 +492,8 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
                 let Ok(stream) = TokenStream::from_str(text) else {
                     fail!("unlexable text")
                 };
-                flush(&mut trees, top.trees, &mut parts);
-                parts.push(stream);
+                flush(&mut trees, top.trees, &mut parts, top.parts);
+                push_run(stream, &mut parts, top.parts);
                 continue;
             }
             TAG_COPY => {

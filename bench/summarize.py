@@ -11,6 +11,8 @@ of each command. CPU time is user + system of the command and its children.
   summarize.py share TITLE ROUND.json...        (derive - pasted) for zorvex
                                                 and for the yardstick
   summarize.py memory TITLE LOG                 median peak RSS per crate
+  summarize.py instructions TITLE LOG           instructions per crate, and
+                                                the two shares in them
   summarize.py units TITLE TIMINGS.html         where a build's time went
 """
 
@@ -104,6 +106,29 @@ def memory(title, log):
             print(f"  {with_derive} - {pasted}: {(d - p) / 1024:+.1f} MiB ({d / p:.2f} x)")
 
 
+def instructions(title, log):
+    counts = {}
+    with open(log) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 2 and parts[1].isdigit():
+                counts[parts[0]] = int(parts[1])
+    print(f"{title}  (valgrind, one round)")
+    for crate, n in counts.items():
+        print(f"  {crate:14} {n / 1e6:10.1f} M")
+    shares = {}
+    for label, with_derive, pasted in (("zorvex", "derive", "pasted"),
+                                       ("syn yardstick", "syn-derive", "syn-pasted")):
+        if with_derive in counts and pasted in counts:
+            shares[label] = counts[with_derive] - counts[pasted]
+            print(f"  share {label:14} {shares[label] / 1e6:10.1f} M   ({with_derive} - {pasted})")
+    z, s = shares.get("zorvex"), shares.get("syn yardstick")
+    if z is not None and s:
+        print(f"  zorvex share / syn share: {z / s:.2f} x")
+    else:
+        print("  zorvex share / syn share: n/a (a count is missing, see the logs)")
+
+
 def units(title, report):
     """Reads the unit table of a `cargo build --timings` report. Its layout is
     cargo's own and may change; then this says so and the other figures stand."""
@@ -131,6 +156,8 @@ def main():
         share(title, rest)
     elif kind == "memory":
         memory(title, rest[0])
+    elif kind == "instructions":
+        instructions(title, rest[0])
     elif kind == "units":
         units(title, rest[0])
     else:

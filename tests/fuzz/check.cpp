@@ -168,8 +168,11 @@ void check_wire_output(const uint8_t* data, size_t len, const std::vector<uint32
   WireReader in{data, len};
   size_t depth = 0;
   bool any = false;  // a span descriptor seen, so a repeat has something to repeat
+  // Per slot of a kept text: whether a repeat may still name it.
+  std::vector<bool> kept;
   while (in.pos < len) {
-    switch (in.u8()) {
+    const uint8_t tag = in.u8();
+    switch (tag) {
       case 0:
       case 2: {
         check_wire_span(in, ids, any);
@@ -193,11 +196,20 @@ void check_wire_output(const uint8_t* data, size_t len, const std::vector<uint32
         if (depth == 0) fail("close without open in output");
         --depth;
         break;
-      case 5: {
+      case 5:
+      case 7: {
         uint32_t size = in.u32();
         if (size == 0) fail("empty text run in output");
         in.need(size);
         in.pos += size;
+        if (tag == 7) kept.push_back(true);
+        break;
+      }
+      case 8:
+      case 9: {
+        uint32_t slot = in.u32();
+        if (slot >= kept.size() || !kept[slot]) fail("repeat of a text not kept in output");
+        if (tag == 9) kept[slot] = false;
         break;
       }
       case 6:
@@ -208,6 +220,9 @@ void check_wire_output(const uint8_t* data, size_t len, const std::vector<uint32
     }
   }
   if (depth != 0) fail("group left open in output");
+  for (bool open_slot : kept) {
+    if (open_slot) fail("kept text never repeated for the last time in output");
+  }
 }
 
 TokenStream read_wire_output(const uint8_t* data, size_t len, const TokenStream& input) {
@@ -236,8 +251,10 @@ TokenStream read_wire_output(const uint8_t* data, size_t len, const TokenStream&
     in.pos += size;
     return t;
   };
+  std::vector<TokenStream> kept;
   while (in.pos < len) {
-    switch (in.u8()) {
+    const uint8_t tag = in.u8();
+    switch (tag) {
       case 0: {
         Span s = span();
         out.ident(to_str(text()), s);
@@ -263,13 +280,22 @@ TokenStream read_wire_output(const uint8_t* data, size_t len, const TokenStream&
         out.close(open.back());
         open.pop_back();
         break;
-      case 5: {
+      case 5:
+      case 7: {
         const std::string run = text();
         SourceMap map;
         Result<TokenStream> lexed = lex(run, map);
         if (!lexed.ok()) fail("text run does not lex: " + run);
         for (Token& t : lexed.value().tokens) t.span = t.open = Span::call_site();
         out.append(lexed.value());
+        if (tag == 7) kept.push_back(lexed.value());
+        break;
+      }
+      case 8:
+      case 9: {
+        const uint32_t slot = in.u32();
+        if (slot >= kept.size()) fail("repeat of a text never kept");
+        out.append(kept[slot]);
         break;
       }
       case 6: {

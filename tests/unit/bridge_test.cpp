@@ -144,6 +144,15 @@ std::string records(const Vec<uint8_t>& b) {
       case 5:
         out += '"' + text() + '"';
         break;
+      case 7:
+        out += "keep\"" + text() + '"';
+        break;
+      case 8:
+        out += "again(" + std::to_string(u32()) + ")";
+        break;
+      case 9:
+        out += "last(" + std::to_string(u32()) + ")";
+        break;
       case 6:
         out += "copy(" + std::to_string(u32()) + ")";
         break;
@@ -196,6 +205,12 @@ TEST(Bridge, TextRunsHoldOnlyWhatLexesBackTheSame) {
        R"("a b c d" x@9 "e f g h")"},
       {"a group around a spanned token is built", call_site_tokens("a b c d (e x f g h i) j", "x"),
        R"("a b c d" ( e x@9 "f g h i" ) j)"},
+      {"a text that comes again is kept until its last run",
+       call_site_tokens("a b c d x a b c d x a b c d x e f g h", "x"),
+       R"(keep"a b c d" x@9 again(0) x@9 last(0) x@9 "e f g h")"},
+      {"each repeated text has a slot of its own",
+       call_site_tokens("a b c d x e f g h x a b c d x e f g h x i j k l", "x"),
+       R"(keep"a b c d" x@9 keep"e f g h" x@9 last(0) x@9 last(1) x@9 "i j k l")"},
       {"short runs are tokens", call_site_tokens("a x b", "x"), "a x@9 b"},
       {"joint before an identifier", joint_before_ident, "a b c :~ d e f"},
       {"joint at the end", joint_at_end, R"("a b c d" :~)"},

@@ -28,6 +28,9 @@ enum Tag : uint8_t {
   kClose = 4,
   kText = 5,
   kCopy = 6,
+  kTextKeep = 7,
+  kTextAgain = 8,
+  kTextLast = 9,
 };
 
 // Span descriptor kinds beyond Span::Kind's own values.
@@ -423,6 +426,83 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
   out.resize(written);
 }
 
+// The length of the run whose record starts at `at` in `b`, and its text.
+uint32_t run_len(const Vec<uint8_t>& b, size_t at) {
+  const uint8_t* x = b.data() + at + 1;
+  return uint32_t(x[0]) | uint32_t(x[1]) << 8 | uint32_t(x[2]) << 16 | uint32_t(x[3]) << 24;
+}
+
+bool same_text(const Vec<uint8_t>& b, size_t x, size_t y) {
+  const uint32_t n = run_len(b, x);
+  return n == run_len(b, y) && std::memcmp(b.data() + x + 5, b.data() + y + 5, n) == 0;
+}
+
+// FNV-1a over a run's text.
+uint32_t text_hash(const Vec<uint8_t>& b, size_t at) {
+  uint32_t h = 2166136261u;
+  const uint8_t* p = b.data() + at + 5;
+  for (uint32_t i = 0, n = run_len(b, at); i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+// Rewrites the Text records at `runs` (their offsets in `out`, in order)
+// whose text the output holds more than once: the first becomes Keep, which
+// takes the next slot, the others Again or, the last, Last, naming the
+// slot. The host then lexes each such text once. Equal texts are found with
+// a hash table, so an output of many runs costs no more than linear time.
+Vec<uint8_t> share_repeats(Vec<uint8_t>&& out, const Vec<size_t>& runs) {
+  const size_t n = runs.size();
+  size_t cap = 16;
+  while (cap < 2 * n) cap *= 2;
+  constexpr uint32_t kEmpty = uint32_t(-1);
+  Vec<uint32_t> table;
+  table.resize(cap);
+  for (uint32_t& s : table) s = kEmpty;
+  // For each run, the first run with its text; for that first one, how many
+  // share it and which comes last.
+  Vec<uint32_t> first;
+  first.resize(n);
+  Vec<uint32_t> count;
+  count.resize(n);
+  Vec<uint32_t> last;
+  last.resize(n);
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    size_t s = text_hash(out, runs[i]) & (cap - 1);
+    while (table[s] != kEmpty && !same_text(out, runs[table[s]], runs[i])) s = (s + 1) & (cap - 1);
+    if (table[s] == kEmpty) table[s] = uint32_t(i);
+    const uint32_t f = table[s];
+    first[i] = f;
+    ++count[f];
+    last[f] = uint32_t(i);
+    any = any || count[f] > 1;
+  }
+  if (!any) return static_cast<Vec<uint8_t>&&>(out);
+  Vec<uint8_t> shared;
+  shared.reserve(out.size());
+  Vec<uint32_t> slot;
+  slot.resize(n);
+  uint32_t slots = 0;
+  size_t copied = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t f = first[i];
+    if (count[f] < 2) continue;
+    const size_t at = runs[i];
+    shared.append(out.data() + copied, out.data() + at);
+    copied = at + 5 + run_len(out, at);
+    if (f == i) {
+      slot[i] = slots++;
+      shared.push_back(kTextKeep);
+      shared.append(out.data() + at + 1, out.data() + copied);
+    } else {
+      shared.push_back(last[f] == i ? kTextLast : kTextAgain);
+      put_u32(shared, slot[f]);
+    }
+  }
+  shared.append(out.data() + copied, out.data() + out.size());
+  return shared;
+}
+
 }  // namespace
 
 Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leaves) {
@@ -430,6 +510,7 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
   const Vec<uint8_t> ok = text_trees(t);
   Vec<uint8_t> out;
   out.reserve(t.size() * 8);
+  Vec<size_t> runs;
   SpanWriter spans;
   for (size_t i = 0; i < t.size();) {
     const Token& token = t[i];
@@ -439,6 +520,7 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
         end += t[end].kind == Token::Kind::Group ? t[end].len + 1 : 1;
       }
       if (end - i >= kMinRunEntries) {
+        runs.push_back(out.size());
         put_run(out, t.data() + i, t.data() + end);
         i = end;
         continue;
@@ -480,7 +562,7 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
     }
     ++i;
   }
-  return out;
+  return share_repeats(static_cast<Vec<uint8_t>&&>(out), runs);
 }
 
 }  // namespace zx

@@ -19,7 +19,7 @@
 //   0 base u32 a;  1 located-at u32 a, u32 b;  2 join u32 a, u32 b, u32 c;
 //   3 the same span as the descriptor before it (nothing follows).
 // An output Open record is `u8 3, descriptor, u8 delimiter` (the host gives
-// both delimiters of a group the group's span). The output has two more
+// both delimiters of a group the group's span). The output has more
 // records, which exist because every token the host builds is a call into
 // the compiler:
 //   5 Text     u32 len, bytes
@@ -31,6 +31,13 @@
 //   6 Copy     u32 id
 //     The input's leaf token whose span is base id `id`, unchanged: same
 //     kind, text, spacing and span, so the host reuses the tree it has.
+//   7 Keep     u32 len, bytes
+//     A Text whose text the output holds again later: the host lexes it and
+//     keeps the trees in the next slot (the first Keep fills slot 0).
+//   8 Again    u32 slot
+//   9 Last     u32 slot
+//     The trees kept in `slot`, for a repeat of its text; Last is the final
+//     one, after which the slot is empty.
 #pragma once
 
 #include <cstddef>

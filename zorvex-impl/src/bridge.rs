@@ -8,9 +8,9 @@
 //! Every token built here is a call into the compiler, and this crate runs
 //! unoptimized in a user's dev profile, so the answer is built with as few
 //! calls as possible: the engine sends runs of call-site tokens as text, lexed
-//! here in one call each, names unchanged input tokens by number so the tree
-//! the compiler handed in is reused, and each group's contents grow in one
-//! stream.
+//! here in one call each and once for a text that comes again, names
+//! unchanged input tokens by number so the tree the compiler handed in is
+//! reused, and each group's contents grow in one stream.
 //!
 //! Unoptimized code also pays for every helper, iterator adapter, `?` and
 //! generic instantiation, both when it runs and when it is compiled, so the
@@ -54,6 +54,9 @@ const TAG_OPEN: u8 = 3;
 const TAG_CLOSE: u8 = 4;
 const TAG_TEXT: u8 = 5;
 const TAG_COPY: u8 = 6;
+const TAG_TEXT_KEEP: u8 = 7;
+const TAG_TEXT_AGAIN: u8 = 8;
+const TAG_TEXT_LAST: u8 = 9;
 
 const SPAN_BASE: u8 = 0;
 const SPAN_LOCATED_AT: u8 = 1;
@@ -411,6 +414,8 @@ struct Frame {
     span: Span,
     trees: usize,
     parts: usize,
+    /// Where its contents start in the engine's answer.
+    start: usize,
 }
 
 /// Moves the trees gathered since `from` onto the frame's stream, the one
@@ -434,17 +439,55 @@ fn push_run(stream: TokenStream, parts: &mut Vec<TokenStream>, own: usize) {
     }
 }
 
-/// The contents of `frame`, taken off the shared lists.
-fn finish(trees: &mut Vec<TokenTree>, parts: &mut Vec<TokenStream>, frame: &Frame) -> TokenStream {
-    if parts.len() == frame.parts {
-        return TokenStream::from_iter(trees.drain(frame.trees..));
+/// The contents of `frame`, taken off the shared lists; they end at byte
+/// `end` of the engine's answer.
+///
+/// The compiler grows a stream's vector by doubling, up to half of it
+/// unused, and the memory the output's vectors took while the compiler held
+/// them is not all reused later: checking 1,000 derives peaked about 2 MiB
+/// higher. So the contents of the larger groups are copied into a vector of
+/// exactly their length: the compiler reserves exactly when a single stream
+/// is appended to an empty one, and frees the grown vector at once. `blank`
+/// is an empty stream that is not `TokenStream::new()`, which the copy would
+/// skip; it is lexed once per answer.
+fn finish(
+    trees: &mut Vec<TokenTree>,
+    parts: &mut Vec<TokenStream>,
+    frame: &Frame,
+    end: usize,
+    blank: &mut Option<TokenStream>,
+) -> TokenStream {
+    let stream = if parts.len() == frame.parts {
+        TokenStream::from_iter(trees.drain(frame.trees..))
+    } else {
+        flush(trees, frame.trees, parts, frame.parts);
+        match parts.pop() {
+            Some(stream) => stream,
+            None => TokenStream::new(),
+        }
+    };
+    if end - frame.start < COPY_FROM {
+        return stream;
     }
-    flush(trees, frame.trees, parts, frame.parts);
-    match parts.pop() {
-        Some(stream) => stream,
-        None => TokenStream::new(),
-    }
+    let empty = match blank {
+        Some(empty) => empty.clone(),
+        None => match TokenStream::from_str("") {
+            Ok(empty) => {
+                *blank = Some(empty.clone());
+                empty
+            }
+            Err(_) => return stream,
+        },
+    };
+    let mut copy = TokenStream::new();
+    copy.extend([stream, empty]);
+    copy
 }
+
+/// The encoded length from which a group's contents are copied, some 20 to
+/// 35 tokens. Below it the room saved is small against what the copy costs:
+/// two calls into the compiler and a clone of every token.
+const COPY_FROM: usize = 192;
 
 fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
     let call_site = Span::call_site();
@@ -462,7 +505,12 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
         span: call_site,
         trees: 0,
         parts: 0,
+        start: 0,
     };
+    let mut blank: Option<TokenStream> = None;
+    // Lexed texts that come again in the answer, by slot; a slot is emptied
+    // by the text's last repeat.
+    let mut kept: Vec<Option<TokenStream>> = Vec::with_capacity(8);
     let mut outer: Vec<Frame> = Vec::with_capacity(16);
     let mut p = 0;
     while p < b.len() {
@@ -487,10 +535,31 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
         let tag = b[p];
         p += 1;
         let tree = match tag {
-            TAG_TEXT => {
+            TAG_TEXT | TAG_TEXT_KEEP => {
                 let text = get!(utf8(get!(read_text(b, &mut p))));
                 let Ok(stream) = TokenStream::from_str(text) else {
                     fail!("unlexable text")
+                };
+                if tag == TAG_TEXT_KEEP {
+                    kept.push(Some(stream.clone()));
+                }
+                flush(&mut trees, top.trees, &mut parts, top.parts);
+                push_run(stream, &mut parts, top.parts);
+                continue;
+            }
+            TAG_TEXT_AGAIN | TAG_TEXT_LAST => {
+                if b.len() - p < 4 {
+                    fail!("truncated repeat")
+                }
+                let slot = u32_at(b, p) as usize;
+                p += 4;
+                let stream = match kept.get_mut(slot) {
+                    Some(Some(stream)) if tag == TAG_TEXT_AGAIN => stream.clone(),
+                    Some(entry) => match entry.take() {
+                        Some(stream) => stream,
+                        None => fail!("repeat of a text no longer kept"),
+                    },
+                    None => fail!("repeat of a text never kept"),
                 };
                 flush(&mut trees, top.trees, &mut parts, top.parts);
                 push_run(stream, &mut parts, top.parts);
@@ -566,6 +635,7 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
                     span,
                     trees: trees.len(),
                     parts: parts.len(),
+                    start: p,
                 };
                 continue;
             }
@@ -573,7 +643,8 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
                 let Some(enclosing) = outer.pop() else {
                     fail!("close of a group never opened")
                 };
-                let mut group = Group::new(top.delimiter, finish(&mut trees, &mut parts, &top));
+                let contents = finish(&mut trees, &mut parts, &top, at, &mut blank);
+                let mut group = Group::new(top.delimiter, contents);
                 group.set_span(top.span);
                 top = enclosing;
                 TokenTree::Group(group)
@@ -588,7 +659,7 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
             at: Some(b.len()),
         });
     }
-    Ok(finish(&mut trees, &mut parts, &top))
+    Ok(finish(&mut trees, &mut parts, &top, b.len(), &mut blank))
 }
 
 // The contents of a string literal that `Literal::string` writes back

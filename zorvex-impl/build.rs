@@ -86,7 +86,9 @@ use std::time::Duration;
 // with the last generic call out of the bridge's literal path. Streams
 // moved into the output instead of copied, 72-byte tokens, and tables in the
 // per-character loops: 762 M; groups grown in one stream in the bridge:
-// 743 M. The engine alone, run outside the compiler on
+// 743 M; repeated texts lexed once and the larger groups copied to exact
+// size, for 2.3 MiB less peak memory: 750 M. The engine alone, run outside
+// the compiler on
 // the same 1,000 derives: 374 M -> 328 M instructions and about a fifth less
 // time (callgrind counts a large memcpy per byte, so the instructions
 // understate it). Levels there, before those changes: HOT -O2 and the rest

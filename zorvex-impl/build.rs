@@ -87,7 +87,7 @@ use std::time::Duration;
 // moved into the output instead of copied, 72-byte tokens, and tables in the
 // per-character loops: 762 M; groups grown in one stream in the bridge:
 // 743 M; repeated texts lexed once and the larger groups copied to exact
-// size, for 2.3 MiB less peak memory: 750 M. The engine alone, run outside
+// size, for 2.2 MiB less peak memory: 750 M. The engine alone, run outside
 // the compiler on
 // the same 1,000 derives: 374 M -> 328 M instructions and about a fifth less
 // time (callgrind counts a large memcpy per byte, so the instructions

@@ -426,7 +426,7 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
   out.resize(written);
 }
 
-// The length of the run whose record starts at `at` in `b`, and its text.
+// The text length of the Text record that starts at `at` in `b`.
 uint32_t run_len(const Vec<uint8_t>& b, size_t at) {
   const uint8_t* x = b.data() + at + 1;
   return uint32_t(x[0]) | uint32_t(x[1]) << 8 | uint32_t(x[2]) << 16 | uint32_t(x[3]) << 24;

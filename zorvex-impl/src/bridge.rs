@@ -535,31 +535,30 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
         let tag = b[p];
         p += 1;
         let tree = match tag {
-            TAG_TEXT | TAG_TEXT_KEEP => {
-                let text = get!(utf8(get!(read_text(b, &mut p))));
-                let Ok(stream) = TokenStream::from_str(text) else {
-                    fail!("unlexable text")
-                };
-                if tag == TAG_TEXT_KEEP {
-                    kept.push(Some(stream.clone()));
-                }
-                flush(&mut trees, top.trees, &mut parts, top.parts);
-                push_run(stream, &mut parts, top.parts);
-                continue;
-            }
-            TAG_TEXT_AGAIN | TAG_TEXT_LAST => {
-                if b.len() - p < 4 {
-                    fail!("truncated repeat")
-                }
-                let slot = u32_at(b, p) as usize;
-                p += 4;
-                let stream = match kept.get_mut(slot) {
-                    Some(Some(stream)) if tag == TAG_TEXT_AGAIN => stream.clone(),
-                    Some(entry) => match entry.take() {
-                        Some(stream) => stream,
-                        None => fail!("repeat of a text no longer kept"),
-                    },
-                    None => fail!("repeat of a text never kept"),
+            TAG_TEXT | TAG_TEXT_KEEP | TAG_TEXT_AGAIN | TAG_TEXT_LAST => {
+                let stream = if tag == TAG_TEXT || tag == TAG_TEXT_KEEP {
+                    let text = get!(utf8(get!(read_text(b, &mut p))));
+                    let Ok(stream) = TokenStream::from_str(text) else {
+                        fail!("unlexable text")
+                    };
+                    if tag == TAG_TEXT_KEEP {
+                        kept.push(Some(stream.clone()));
+                    }
+                    stream
+                } else {
+                    if b.len() - p < 4 {
+                        fail!("truncated repeat")
+                    }
+                    let slot = u32_at(b, p) as usize;
+                    p += 4;
+                    match kept.get_mut(slot) {
+                        Some(Some(stream)) if tag == TAG_TEXT_AGAIN => stream.clone(),
+                        Some(entry) => match entry.take() {
+                            Some(stream) => stream,
+                            None => fail!("repeat of a text no longer kept"),
+                        },
+                        None => fail!("repeat of a text never kept"),
+                    }
                 };
                 flush(&mut trees, top.trees, &mut parts, top.parts);
                 push_run(stream, &mut parts, top.parts);

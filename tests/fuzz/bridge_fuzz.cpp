@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (decoded.ok()) {
       for (const Token& t : decoded.value().tokens) {
         ids.push_back(t.span.a);
-        ids.push_back(t.open.a);
+        if (t.is_group()) ids.push_back(t.group.open.a);
       }
     }
   }

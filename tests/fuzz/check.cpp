@@ -103,7 +103,7 @@ void check_stream(const TokenStream& stream, uint32_t max_id) {
         break;
       case Token::Kind::Group:
         if (token.delimiter > Delimiter::None) fail("unknown delimiter");
-        check_span(token.open, max_id);
+        check_span(token.group.open, max_id);
         open.push_back(i);
         break;
       case Token::Kind::End: {
@@ -286,7 +286,10 @@ TokenStream read_wire_output(const uint8_t* data, size_t len, const TokenStream&
         SourceMap map;
         Result<TokenStream> lexed = lex(run, map);
         if (!lexed.ok()) fail("text run does not lex: " + run);
-        for (Token& t : lexed.value().tokens) t.span = t.open = Span::call_site();
+        for (Token& t : lexed.value().tokens) {
+          t.span = Span::call_site();
+          if (t.is_group()) t.group.open = Span::call_site();
+        }
         out.append(lexed.value());
         if (tag == 7) kept.push_back(lexed.value());
         break;
@@ -351,7 +354,7 @@ std::vector<uint8_t> encode_input(const TokenStream& stream) {
       case Token::Kind::Group:
         out.push_back(3);
         u32(t.span.a);
-        u32(t.open.a);
+        u32(t.group.open.a);
         u32((&t)[t.len].span.a);
         out.push_back(static_cast<uint8_t>(t.delimiter));
         break;

@@ -67,10 +67,10 @@ bool make_invisible_groups(const TokenStream& in, TokenStream& out) {
     if (token.is_punct('$') && i + 1 < t.size() && t[i + 1].is_group() &&
         t[i + 1].delimiter == Delimiter::Parenthesis) {
       const Token& group = t[++i];
-      handles.push_back(out.open(Delimiter::None, group.span, group.open));
+      handles.push_back(out.open(Delimiter::None, group.span, group.group.open));
       any = true;
     } else if (token.is_group()) {
-      handles.push_back(out.open(token.delimiter, token.span, token.open));
+      handles.push_back(out.open(token.delimiter, token.span, token.group.open));
     } else if (token.kind == Token::Kind::End) {
       out.close(handles.back(), token.span);
       handles.pop_back();

@@ -49,7 +49,7 @@ Span span_of(const TokenBuffer& buffer, std::string_view what, int nth = 0) {
       std::string_view close = delimiter_text(t.delimiter, false);
       if (!open.empty() && what == open) {
         hit = true;
-        span = t.open;
+        span = t.group.open;
       } else if (!close.empty() && what == close) {
         hit = true;
         span = (&t)[t.len].span;
@@ -377,7 +377,7 @@ TEST(ParseTokenExpr, Spans) {
     EXPECT_EQ(t[2].delimiter, Delimiter::Bracket);
     EXPECT_EQ(t[2].len, 2u);
     EXPECT_EQ(t[2].span, span_of(*b, "[..]"));
-    EXPECT_EQ(t[2].open, span_of(*b, "["));
+    EXPECT_EQ(t[2].group.open, span_of(*b, "["));
     EXPECT_EQ(t[4].span, span_of(*b, "]"));
     EXPECT_EQ(t[3].span, span_of(*b, "x"));
   }
@@ -540,7 +540,7 @@ TEST(DisplayEmission, Spans) {
     if (t[i].kind == Token::Kind::End) continue;
     EXPECT_EQ(t[i].span, Span::base(500)) << i;
     if (t[i].is_group()) {
-      EXPECT_EQ(t[i].open, Span::base(500)) << i;
+      EXPECT_EQ(t[i].group.open, Span::base(500)) << i;
       EXPECT_EQ(t[i + t[i].len].span, Span::base(500)) << i;
     }
   }
@@ -553,7 +553,7 @@ TEST(DisplayEmission, Spans) {
     if (t[i].kind == Token::Kind::End) continue;
     if (t[i].span == Span::call_site()) {
       if (t[i].is_group()) {
-        EXPECT_TRUE(t[i].open.is_call_site() && t[i + t[i].len].span.is_call_site());
+        EXPECT_TRUE(t[i].group.open.is_call_site() && t[i + t[i].len].span.is_call_site());
       }
       continue;
     }

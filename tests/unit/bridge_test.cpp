@@ -62,7 +62,7 @@ TEST(Bridge, DecodesEveryRecordKind) {
   ASSERT_EQ(t[4].kind, Token::Kind::Group);
   EXPECT_EQ(t[4].delimiter, Delimiter::Bracket);
   EXPECT_EQ(t[4].span, Span::base(5));
-  EXPECT_EQ(t[4].open, Span::base(6));
+  EXPECT_EQ(t[4].group.open, Span::base(6));
   EXPECT_EQ(t[6].span, Span::base(7));
   EXPECT_EQ(t[4].len, 2u);
   EXPECT_EQ(t[5].kind, Token::Kind::Literal);
@@ -166,7 +166,8 @@ std::string records(const Vec<uint8_t>& b) {
 TokenStream call_site_tokens(std::string_view source, std::string_view at = "") {
   TokenStream s = lex_ok(source);
   for (Token& t : s.tokens) {
-    t.span = t.open = t.is_ident(to_str(at)) ? Span::base(9) : Span::call_site();
+    t.span = t.is_ident(to_str(at)) ? Span::base(9) : Span::call_site();
+    if (t.is_group()) t.group.open = t.span;
   }
   return s;
 }
@@ -249,7 +250,7 @@ std::vector<uint8_t> wire(const TokenStream& stream) {
         in.punct(t.span.a, t.ch, t.spacing == Spacing::Joint);
         break;
       case Token::Kind::Group:
-        in.open(t.span.a, t.open.a, (&t)[t.len].span.a, uint8_t(t.delimiter));
+        in.open(t.span.a, t.group.open.a, (&t)[t.len].span.a, uint8_t(t.delimiter));
         break;
       case Token::Kind::End:
         in.close();
@@ -280,7 +281,9 @@ TEST(Bridge, UnchangedInputTokensGoBackAsCopies) {
 
 // What the wire carries of a token: an End has no span of its own there.
 std::string describe(const Token& t) {
-  std::string out = std::to_string(int(t.kind)) + " " + str(t.text) + t.ch + " spacing " +
+  const bool has_text = t.kind == Token::Kind::Ident || t.kind == Token::Kind::Literal;
+  std::string out = std::to_string(int(t.kind)) + " " + (has_text ? str(t.text) : "") + t.ch +
+                    " spacing " +
                     std::to_string(int(t.spacing)) + " delimiter " +
                     std::to_string(int(t.delimiter));
   if (t.kind == Token::Kind::End) return out;

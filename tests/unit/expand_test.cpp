@@ -218,7 +218,7 @@ TEST(ImplStruct, SourceSpans) {
   const Token* call = &named->output("self", 1);
   ASSERT_TRUE(call[1].is_punct('.') && call[3].is_punct('.') && call[5].is_group());
   for (int i = 0; i < 5; ++i) EXPECT_EQ(call[i].span, field) << "token " << i;
-  EXPECT_EQ(call[5].open, field);
+  EXPECT_EQ(call[5].group.open, field);
   EXPECT_EQ(call[5 + call[5].len].span, field);
   EXPECT_EQ(call[5].len, 1u);
 

@@ -355,18 +355,18 @@ TEST(Lexer, Locations) {
   EXPECT_EQ(t[3].span, t[4].span);
   EXPECT_EQ(where(map, t[3].span), "1:6-1:8");
   EXPECT_EQ(where(map, t[6].span), "1:9-1:11");
-  EXPECT_EQ(where(map, t[6].open), "1:9-1:10");
+  EXPECT_EQ(where(map, t[6].group.open), "1:9-1:10");
   EXPECT_EQ(where(map, t[6 + t[6].len].span), "1:10-1:11");
   // Columns count characters: the `é` in the comment is one column.
   EXPECT_EQ(where(map, t[9].span), "2:11-2:14");
   EXPECT_EQ(where(map, t[12].span), "2:19-3:2");
   EXPECT_EQ(where(map, t[8].span), "1:12-4:2");
-  EXPECT_EQ(where(map, t[8].open), "1:12-1:13");
+  EXPECT_EQ(where(map, t[8].group.open), "1:12-1:13");
   EXPECT_EQ(where(map, t[8 + t[8].len].span), "4:1-4:2");
   // Ids are handed out in source order, a group's three at its delimiters.
   EXPECT_EQ(t[0].span, Span::base(1));
   EXPECT_EQ(t[6].span, Span::base(6));
-  EXPECT_EQ(t[6].open, Span::base(7));
+  EXPECT_EQ(t[6].group.open, Span::base(7));
   EXPECT_EQ(t[6 + t[6].len].span, Span::base(8));
   EXPECT_EQ(t[7].len, 1u);
   EXPECT_EQ(t[8].len, 6u);

@@ -51,7 +51,7 @@ TEST(CompileErrorForm, EightTreesWithStartAndEndSpans) {
     if (e.kind == Token::Kind::Ident || e.kind == Token::Kind::Literal) EXPECT_EQ(t.text, e.text);
     if (e.kind == Token::Kind::Group) {
       EXPECT_EQ(t.delimiter, Delimiter::Brace);
-      EXPECT_EQ(t.open, end);
+      EXPECT_EQ(t.group.open, end);
       EXPECT_EQ(out.tokens[i + t.len].span, end);
     }
     if (e.kind != Token::Kind::End) EXPECT_EQ(t.span, e.at_start ? start : end);

@@ -25,7 +25,7 @@ struct Input {
       if (t.kind == Token::Kind::Group || t.kind == Token::Kind::End) {
         const bool open = t.kind == Token::Kind::Group;
         if (t.delimiter == Delimiter::None || what != delimiter_text(t.delimiter, open)) continue;
-        if (nth-- == 0) return open ? t.open : t.span;  // an End's span is its closing delimiter
+        if (nth-- == 0) return open ? t.group.open : t.span;  // an End's span is its closing delimiter
       } else if ((t.kind == Token::Kind::Punct && what.size() == 1 && t.ch == what[0]) ||
                  (t.kind != Token::Kind::Punct && t.text == to_str(what))) {
         if (nth-- == 0) return t.span;

@@ -522,7 +522,7 @@ TokenStream with_invisible(std::string_view source, std::string_view inside) {
   std::vector<size_t> open;
   for (const Token& t : written.tokens) {
     if (t.kind == Token::Kind::Group) {
-      open.push_back(out.open(t.delimiter, t.span, t.open));
+      open.push_back(out.open(t.delimiter, t.span, t.group.open));
     } else if (t.kind == Token::Kind::End) {
       out.close(open.back(), t.span);
       open.pop_back();

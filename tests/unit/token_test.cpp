@@ -148,7 +148,7 @@ TEST(ToString, SpansAreNotPartOfTheText) {
   TokenStream b = a;
   for (Token& t : b.tokens) {
     t.span = Span::call_site();
-    t.open = Span::base(77);
+    if (t.is_group()) t.group.open = Span::base(77);
   }
   EXPECT_EQ(to_string(a), to_string(b));
 }

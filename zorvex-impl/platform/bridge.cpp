@@ -381,7 +381,10 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
   // Sized first and written through a pointer: this loop sees most of the
   // output's tokens.
   size_t most = 1 + 4 + 1;
-  for (const Token* t = begin; t != end; ++t) most += t->text.size() + 2;
+  for (const Token* t = begin; t != end; ++t) {
+    most +=
+        t->kind == Token::Kind::Ident || t->kind == Token::Kind::Literal ? t->text.size() + 2 : 2;
+  }
   const size_t at = out.size();
   out.resize(at + most);
   uint8_t* p = out.data() + at + 1 + 4;

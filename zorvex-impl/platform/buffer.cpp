@@ -22,7 +22,6 @@ TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   // As if a group began just before the first entry.
   sentinel.len = static_cast<uint32_t>(buffer.entries.size() + 1);
   sentinel.span = end_span;
-  sentinel.open = end_span;
   buffer.entries.push_back(zx::move(sentinel));
   // Backwards, remembering the nearest entry a leaf lookup stops at; the
   // sentinel, the outermost scope's End, stops every walk.
@@ -30,7 +29,7 @@ TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   size_t stop = e.size() - 1;
   for (size_t i = e.size() - 1; i-- > 0;) {
     const bool invisible = e[i].kind == Token::Kind::Group && e[i].delimiter == Delimiter::None;
-    if (invisible) e[i].skip = static_cast<uint32_t>(stop - i);
+    if (invisible) e[i].group.skip = static_cast<uint32_t>(stop - i);
     if (!invisible && e[i].kind != Token::Kind::End) stop = i;
   }
   return buffer;
@@ -61,7 +60,7 @@ Cursor Cursor::ignore_none() const noexcept {
   Cursor c = *this;
   while (c.ptr_ != c.scope_ && c.ptr_->kind == Token::Kind::Group &&
          c.ptr_->delimiter == Delimiter::None) {
-    const Token* landing = c.ptr_ + (c.ptr_->skip > 0 ? c.ptr_->skip : 1);
+    const Token* landing = c.ptr_ + (c.ptr_->group.skip > 0 ? c.ptr_->group.skip : 1);
     c = Cursor(landing < c.scope_ ? landing : c.scope_, c.scope_);
   }
   return c;

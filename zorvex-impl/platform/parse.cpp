@@ -28,7 +28,7 @@ Error error_here(Cursor cursor, Str text) {
     return error_at(cursor.span(), "unexpected end of input, " + Text(text));
   }
   const Token& t = cursor.entry();
-  return error_at(t.kind == Token::Kind::Group ? t.open : t.span, Text(text));
+  return error_at(t.kind == Token::Kind::Group ? t.group.open : t.span, Text(text));
 }
 
 Text backquoted(Str text) {

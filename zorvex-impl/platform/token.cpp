@@ -5,15 +5,60 @@
 // depth is the user's, and nothing here may recurse on it.
 #include "token.h"
 
+#include <new>
+
+#include "move.h"
 #include "result.h"
 
 namespace zx {
 
-Token::Token(const Token&) = default;
-Token::Token(Token&&) noexcept = default;
-Token& Token::operator=(const Token&) = default;
-Token& Token::operator=(Token&&) noexcept = default;
-Token::~Token() = default;
+Token::Token(const Token& other)
+    : kind(other.kind),
+      delimiter(other.delimiter),
+      spacing(other.spacing),
+      ch(other.ch),
+      len(other.len),
+      span(other.span) {
+  if (kind == Kind::Group) {
+    new (&group) GroupSpans(other.group);
+  } else {
+    new (&text) Text(other.text);
+  }
+}
+
+Token::Token(Token&& other) noexcept
+    : kind(other.kind),
+      delimiter(other.delimiter),
+      spacing(other.spacing),
+      ch(other.ch),
+      len(other.len),
+      span(other.span) {
+  if (kind == Kind::Group) {
+    new (&group) GroupSpans(other.group);
+  } else {
+    new (&text) Text(zx::move(other.text));
+  }
+}
+
+Token& Token::operator=(const Token& other) {
+  if (this != &other) {
+    Token copy(other);
+    *this = zx::move(copy);
+  }
+  return *this;
+}
+
+Token& Token::operator=(Token&& other) noexcept {
+  if (this != &other) {
+    this->~Token();
+    new (this) Token(zx::move(other));
+  }
+  return *this;
+}
+
+Token::~Token() {
+  if (kind != Kind::Group) text.~Text();
+}
 
 TokenStream::TokenStream() noexcept = default;
 TokenStream::TokenStream(const TokenStream&) = default;
@@ -65,10 +110,12 @@ size_t TokenStream::open(Delimiter delimiter, Span span) {
 
 size_t TokenStream::open(Delimiter delimiter, Span span, Span open_span) {
   Token& t = tokens.emplace_back();
+  // The entry's text is empty and owns nothing: ending it costs nothing.
+  t.text.~Text();
   t.kind = Token::Kind::Group;
+  new (&t.group) GroupSpans{open_span, 0};
   t.delimiter = delimiter;
   t.span = span;
-  t.open = open_span;
   return tokens.size() - 1;
 }
 
@@ -90,7 +137,6 @@ void TokenStream::close(size_t handle, Span close_span) {
   end.kind = Token::Kind::End;
   end.delimiter = group.delimiter;
   end.len = len;
-  end.open = group.open;
   end.span = close_span;
   tokens[handle].len = len;
 }

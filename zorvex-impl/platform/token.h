@@ -21,6 +21,15 @@ namespace zx {
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
 enum class Spacing : uint8_t { Alone, Joint };
 
+// What only a Group entry carries.
+struct GroupSpans {
+  Span open;  // the opening delimiter
+  // For an invisible group, in a TokenBuffer: the distance to the first
+  // entry at or after it that is neither an invisible group's Group nor an
+  // End, where a leaf lookup lands (make_buffer sets it).
+  uint32_t skip = 0;
+};
+
 struct Token {
   enum class Kind : uint8_t { Ident, Punct, Literal, Group, End };
   Kind kind = Kind::Punct;
@@ -28,20 +37,23 @@ struct Token {
   Spacing spacing = Spacing::Alone;       // Punct
   char ch = 0;                            // Punct
   uint32_t len = 0;                       // Group and End: index of End minus index of Group
-  // The Group of an invisible group, in a TokenBuffer: the distance to the
-  // first entry at or after it that is neither an invisible group's Group
-  // nor an End, where a leaf lookup lands (make_buffer sets it).
-  uint32_t skip = 0;
-  Span span;  // Group: the whole group; End: the closing delimiter
-  Span open;  // Group: the opening delimiter
-  Text text;  // Ident (as written) and Literal (source text)
+  Span span;                              // Group: the whole group; End: the closing delimiter
+  // A Group entry has no text, and the others no group spans, so the two
+  // share their room: every token is copied a few times on its way out,
+  // and this makes it two thirds the size. `group` is the live member of a
+  // Group entry and `text` of every other (empty but in Ident and Literal).
+  // Only TokenStream::open makes a Group entry.
+  union {
+    Text text;  // Ident (as written) and Literal (source text)
+    GroupSpans group;
+  };
 
   // Out of line: tokens are copied and dropped all over the engine, and an
   // inlined string destructor at every one of those places is most of the
   // optimizer's work on the engine.
   // The default one is inline: it only stores zeroes, and the builders
   // make every entry with it.
-  Token() noexcept = default;
+  Token() noexcept : text() {}
   Token(const Token&);
   Token(Token&&) noexcept;
   Token& operator=(const Token&);

@@ -33,7 +33,7 @@ Status require_path_only(const Attribute& attr) {
     case Attribute::Meta::Path:
       return success();
     case Attribute::Meta::List:
-      return error_at(attr.list->open, "unexpected token in attribute");
+      return error_at(attr.list->group.open, "unexpected token in attribute");
     case Attribute::Meta::NameValue:
       return error_at(attr.eq->span, "unexpected token in attribute");
   }

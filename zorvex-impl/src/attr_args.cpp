@@ -164,7 +164,7 @@ Result<TokenStream> parse_token_expr(ParseStream& input, bool begin_expr) {
     if (stream.peek_any_group()) {
       ZX_TRY(Cursor::Group group, stream.parse_any_group());
       const Token& g = *group.token;
-      size_t handle = out.open(g.delimiter, g.span, g.open);
+      size_t handle = out.open(g.delimiter, g.span, g.group.open);
       // `stream` is not used past this point: the push may move it.
       groups.push_back(Frame{ParseStream(group.inside), handle, (&g)[g.len].span});
       begin_expr = true;

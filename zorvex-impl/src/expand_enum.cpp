@@ -25,7 +25,10 @@ TokenStream field_local(const ast::Field& field) {
   return out;
 }
 
-TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBounds& error_bounds) {
+// The arms are written straight into the match's stream: a variant's arm is
+// small and an enum has several.
+void source_arm(TokenStream& out, const Token& ty, const ast::Variant& variant,
+                InferredBounds& error_bounds) {
   const Span site = Span::call_site();
   if (variant.attrs.transparent) {
     const ast::Field& only = variant.fields.front();
@@ -37,11 +40,12 @@ TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBou
     TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
     TokenStream forward =
         quote(span, "$error_source(transparent.as_dyn_error())", {{"error_source", error_source}});
-    return quote(site, "$ty::$variant {$member: transparent} => $forward,",
-                 {{"ty", ty},
-                  {"variant", variant.ident},
-                  {"member", zx::move(member)},
-                  {"forward", zx::move(forward)}});
+    quote(out, site, "$ty::$variant {$member: transparent} => $forward,",
+          {{"ty", ty},
+           {"variant", variant.ident},
+           {"member", zx::move(member)},
+           {"forward", zx::move(forward)}});
+    return;
   }
   if (const ast::Field* source = variant.source_field()) {
     if (source->uses_type_param) {
@@ -54,16 +58,17 @@ TokenStream source_arm(const Token& ty, const ast::Variant& variant, InferredBou
     TokenStream dyn_error = quote(source->source_span(), "$source $as_ref .as_dyn_error()",
                                   {{"source", source_var}, {"as_ref", as_ref}});
     TokenStream member = member_tokens(source->member);
-    return quote(site,
-                 "$ty::$variant {$member: source, ..} => "
-                 "::core::option::Option::Some($dyn_error),",
-                 {{"ty", ty},
-                  {"variant", variant.ident},
-                  {"member", zx::move(member)},
-                  {"dyn_error", zx::move(dyn_error)}});
+    quote(out, site,
+          "$ty::$variant {$member: source, ..} => "
+          "::core::option::Option::Some($dyn_error),",
+          {{"ty", ty},
+           {"variant", variant.ident},
+           {"member", zx::move(member)},
+           {"dyn_error", zx::move(dyn_error)}});
+    return;
   }
-  return quote(site, "$ty::$variant {..} => ::core::option::Option::None,",
-               {{"ty", ty}, {"variant", variant.ident}});
+  quote(out, site, "$ty::$variant {..} => ::core::option::Option::None,",
+        {{"ty", ty}, {"variant", variant.ident}});
 }
 
 // Asks the source bound in the arm's pattern to provide; spanned at `span`
@@ -92,12 +97,13 @@ TokenStream self_provide(const ast::Field& backtrace) {
   return quote(site, "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace);");
 }
 
-TokenStream provide_arm(const Token& ty, const ast::Variant& variant) {
+void provide_arm(TokenStream& out, const Token& ty, const ast::Variant& variant) {
   const Span site = Span::call_site();
   const ast::Field* backtrace = variant.backtrace_field();
   const ast::Field* source = variant.source_field();
   if (backtrace == nullptr) {
-    return quote(site, "$ty::$variant {..} => {}", {{"ty", ty}, {"variant", variant.ident}});
+    quote(out, site, "$ty::$variant {..} => {}", {{"ty", ty}, {"variant", variant.ident}});
+    return;
   }
   TokenStream backtrace_member = member_tokens(backtrace->member);
   if (source != nullptr && backtrace->attrs.backtrace == nullptr) {
@@ -105,33 +111,35 @@ TokenStream provide_arm(const Token& ty, const ast::Variant& variant) {
     TokenStream source_member = member_tokens(source->member);
     TokenStream ask = source_provide(*source, source->member.span());
     TokenStream own = self_provide(*backtrace);
-    return quote(site,
-                 "$ty::$variant {$backtrace_member: backtrace, $source_member: source, ..} => { "
-                 "use ::zorvex::__private::ZorvexProvide as _; $ask $own }",
-                 {{"ty", ty},
-                  {"variant", variant.ident},
-                  {"backtrace_member", zx::move(backtrace_member)},
-                  {"source_member", zx::move(source_member)},
-                  {"ask", zx::move(ask)},
-                  {"own", zx::move(own)}});
+    quote(out, site,
+          "$ty::$variant {$backtrace_member: backtrace, $source_member: source, ..} => { "
+          "use ::zorvex::__private::ZorvexProvide as _; $ask $own }",
+          {{"ty", ty},
+           {"variant", variant.ident},
+           {"backtrace_member", zx::move(backtrace_member)},
+           {"source_member", zx::move(source_member)},
+           {"ask", zx::move(ask)},
+           {"own", zx::move(own)}});
+    return;
   }
   if (source != nullptr && source->member == backtrace->member) {
     // One field carries both roles: its backtrace travels with the source.
     TokenStream ask = source_provide(*source, backtrace->member.span());
-    return quote(site,
-                 "$ty::$variant {$backtrace_member: source, ..} => { "
-                 "use ::zorvex::__private::ZorvexProvide as _; $ask }",
-                 {{"ty", ty},
-                  {"variant", variant.ident},
-                  {"backtrace_member", zx::move(backtrace_member)},
-                  {"ask", zx::move(ask)}});
+    quote(out, site,
+          "$ty::$variant {$backtrace_member: source, ..} => { "
+          "use ::zorvex::__private::ZorvexProvide as _; $ask }",
+          {{"ty", ty},
+           {"variant", variant.ident},
+           {"backtrace_member", zx::move(backtrace_member)},
+           {"ask", zx::move(ask)}});
+    return;
   }
   TokenStream own = self_provide(*backtrace);
-  return quote(site, "$ty::$variant {$backtrace_member: backtrace, ..} => { $own }",
-               {{"ty", ty},
-                {"variant", variant.ident},
-                {"backtrace_member", zx::move(backtrace_member)},
-                {"own", zx::move(own)}});
+  quote(out, site, "$ty::$variant {$backtrace_member: backtrace, ..} => { $own }",
+        {{"ty", ty},
+         {"variant", variant.ident},
+         {"backtrace_member", zx::move(backtrace_member)},
+         {"own", zx::move(own)}});
 }
 
 struct DisplayArm {
@@ -231,9 +239,7 @@ TokenStream impl_enum(ast::Enum input) {
   Optional<TokenStream> source_method;
   if (input.has_source()) {
     TokenStream arms;
-    for (const ast::Variant& variant : input.variants) {
-      arms.append(source_arm(ty, variant, error_bounds));
-    }
+    for (const ast::Variant& variant : input.variants) source_arm(arms, ty, variant, error_bounds);
     source_method = quote(site,
                           "fn source(&self) -> ::core::option::Option<&(dyn "
                           "::zorvex::__private::Error + 'static)> { "
@@ -246,7 +252,7 @@ TokenStream impl_enum(ast::Enum input) {
   Optional<TokenStream> provide_method;
   if (input.has_backtrace()) {
     TokenStream arms;
-    for (const ast::Variant& variant : input.variants) arms.append(provide_arm(ty, variant));
+    for (const ast::Variant& variant : input.variants) provide_arm(arms, ty, variant);
     provide_method = quote(site,
                            "fn provide<'_request>(&'_request self, request: &mut "
                            "::core::error::Request<'_request>) { "
@@ -263,13 +269,14 @@ TokenStream impl_enum(ast::Enum input) {
   for (const ast::Variant& variant : input.variants) {
     if (const ast::Field* from = variant.from_field()) {
       TokenStream path = quote(site, "$ty::$variant", {{"ty", ty}, {"variant", variant.ident}});
-      from_impls.append(from_impl(*from, variant.distinct_backtrace_field(), ty, path, split));
+      from_impl(from_impls, *from, variant.distinct_backtrace_field(), ty, path, split);
     }
   }
 
   // 6-7.
+  const size_t after = (display ? display->size() : 0) + from_impls.size();
   TokenStream out = error_trait_impl(generics, split, ty, error_bounds, zx::move(source_method),
-                                     zx::move(provide_method));
+                                     zx::move(provide_method), after);
   if (display) out.append(zx::move(*display));
   out.append(zx::move(from_impls));
   return out;

@@ -115,8 +115,8 @@ TokenStream unoptional_type(const Type& ty) {
   return tokens_of((inner != nullptr ? inner : &ty)->range);
 }
 
-TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const Token& ty,
-                      const TokenStream& path, const SplitGenerics& split) {
+void from_impl(TokenStream& out, const ast::Field& from, const ast::Field* backtrace,
+               const Token& ty, const TokenStream& path, const SplitGenerics& split) {
   const Span site = Span::call_site();
   const Span span = from.attrs.from->span;
   const Token source_var = ident_token("source", span);
@@ -127,9 +127,9 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
                                 {"from_type", from_type},
                                 {"path", path},
                                 {"initializer", zx::move(initializer)}});
-  TokenStream out = quote(site,
-                          "#[allow(deprecated, unused_qualifications, "
-                          "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
+  quote(out, site,
+        "#[allow(deprecated, unused_qualifications, "
+        "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
   TokenStream from_trait = absolute_path(span, "::core::convert::From");
   quote(out, span,
         "#[automatically_derived] impl $ig $from_trait<$from_type> for $ty $tg "
@@ -141,12 +141,11 @@ TokenStream from_impl(const ast::Field& from, const ast::Field* backtrace, const
          {"tg", split.ty_generics},
          {"where", split.where_clause},
          {"function", zx::move(function)}});
-  return out;
 }
 
 TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& split, const Token& ty,
                              InferredBounds& error_bounds, Optional<TokenStream> source,
-                             Optional<TokenStream> provide) {
+                             Optional<TokenStream> provide, size_t after) {
   const Span site = Span::call_site();
   if (has_type_params(generics)) {
     TokenStream self_type;
@@ -155,15 +154,22 @@ TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& spli
     error_bounds.insert(self_type, to_tokens(Trait::Display));
   }
   TokenStream error_where = error_bounds.augment_where_clause(generics);
-  return quote(site,
-               "#[allow(unused_qualifications)] #[automatically_derived] "
-               "impl $ig ::zorvex::__private::Error for $ty $tg $where { $source $provide }",
-               {{"ig", split.impl_generics},
-                {"ty", ty},
-                {"tg", split.ty_generics},
-                {"where", zx::move(error_where)},
-                {"source", zx::move(source)},
-                {"provide", zx::move(provide)}});
+  constexpr Str tmpl =
+      "#[allow(unused_qualifications)] #[automatically_derived] "
+      "impl $ig ::zorvex::__private::Error for $ty $tg $where { $source $provide }";
+  TokenStream out;
+  // What the template reserves for itself, and the rest.
+  out.tokens.reserve(tmpl.size() / 2 + split.impl_generics.size() + split.ty_generics.size() +
+                     error_where.size() + (source ? source->size() : 0) +
+                     (provide ? provide->size() : 0) + 1 + after);
+  quote(out, site, tmpl,
+        {{"ig", split.impl_generics},
+         {"ty", ty},
+         {"tg", split.ty_generics},
+         {"where", zx::move(error_where)},
+         {"source", zx::move(source)},
+         {"provide", zx::move(provide)}});
+  return out;
 }
 
 }  // namespace zx

@@ -166,12 +166,13 @@ TokenStream impl_struct(ast::Struct input) {
   if (const ast::Field* field = input.from_field()) {
     TokenStream path;
     path.tokens.push_back(ty);
-    from = from_impl(*field, input.distinct_backtrace_field(), ty, path, split);
+    from_impl(from.emplace(), *field, input.distinct_backtrace_field(), ty, path, split);
   }
 
   // 6-7.
-  TokenStream out =
-      error_trait_impl(generics, split, ty, error_bounds, zx::move(source), zx::move(provide));
+  const size_t after = (display_impl ? display_impl->size() : 0) + (from ? from->size() : 0);
+  TokenStream out = error_trait_impl(generics, split, ty, error_bounds, zx::move(source),
+                                     zx::move(provide), after);
   if (display_impl) out.append(zx::move(*display_impl));
   if (from) out.append(zx::move(*from));
   return out;

@@ -440,12 +440,21 @@ bool same_text(const Vec<uint8_t>& b, size_t x, size_t y) {
   return n == run_len(b, y) && std::memcmp(b.data() + x + 5, b.data() + y + 5, n) == 0;
 }
 
-// FNV-1a over a run's text.
+// A hash of a run's text, taken eight bytes a step: the runs hold most of
+// the output's bytes.
 uint32_t text_hash(const Vec<uint8_t>& b, size_t at) {
-  uint32_t h = 2166136261u;
   const uint8_t* p = b.data() + at + 5;
-  for (uint32_t i = 0, n = run_len(b, at); i < n; ++i) h = (h ^ p[i]) * 16777619u;
-  return h;
+  const uint32_t n = run_len(b, at);
+  uint64_t h = n;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    h = (h ^ word) * 0x9e3779b97f4a7c15u;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3u;
+  return uint32_t(h ^ (h >> 32));
 }
 
 // Rewrites the Text records at `runs` (their offsets in `out`, in order)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "arena.h"
 #include "lib.h"
 #include "unwind.h"
 
@@ -582,7 +583,14 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
 extern "C" zorvex_buffer zorvex_derive_error(const uint8_t* data, size_t len) {
   zx::Derive call{data, len, zorvex_buffer{nullptr, 0}};
   const char* what = nullptr;
-  if (zx::run_guarded(zx::run_derive, &call, &what)) return call.result;
+  bool done = false;
+  {
+    // Everything the derive makes is gone when it returns: the answer is a
+    // malloc'd copy, and what an exception left behind goes with the arena.
+    zx::Arena arena;
+    done = zx::run_guarded(zx::run_derive, &call, &what);
+  }
+  if (done) return call.result;
   return zx::internal_error(what);
 }
 

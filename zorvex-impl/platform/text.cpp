@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "arena.h"
 #include "unwind.h"
 
 namespace zx {
@@ -18,7 +19,7 @@ char* allocate(size_t need, size_t old_cap, uint32_t* cap) {
   if (need > kMaxSize) throw_bad_alloc();
   size_t grown = old_cap * 2;
   size_t size = grown > need && grown <= kMaxSize ? grown : need;
-  char* heap = static_cast<char*>(::operator new(size));
+  char* heap = static_cast<char*>(storage_alloc(size));
   *cap = static_cast<uint32_t>(size);
   return heap;
 }
@@ -26,7 +27,7 @@ char* allocate(size_t need, size_t old_cap, uint32_t* cap) {
 }  // namespace
 
 void Text::free_heap(char* heap) noexcept {
-  ::operator delete(heap);
+  storage_free(heap);
 }
 
 Text::Text(Str text) : size_(0), cap_(0), u_{} {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "arena.h"
 #include "unwind.h"
 
 namespace zx {
@@ -16,7 +17,7 @@ void* vec_grow(void* data, size_t size, size_t* cap, size_t elem_size, size_t ne
   if (new_cap < 4) new_cap = 4;
   // Allocated before the old storage is touched: on bad_alloc the vector is
   // as it was.
-  void* grown = ::operator new(new_cap* elem_size);
+  void* grown = storage_alloc(new_cap * elem_size);
   if (size != 0) {
     if (relocate) {
       relocate(grown, data, size);
@@ -24,13 +25,13 @@ void* vec_grow(void* data, size_t size, size_t* cap, size_t elem_size, size_t ne
       std::memcpy(grown, data, size * elem_size);
     }
   }
-  ::operator delete(data);
+  storage_free(data);
   *cap = new_cap;
   return grown;
 }
 
 void vec_free(void* data) noexcept {
-  ::operator delete(data);
+  storage_free(data);
 }
 
 void vec_zero_bytes(void* dst, size_t bytes) noexcept {

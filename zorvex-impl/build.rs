@@ -87,9 +87,13 @@ use std::time::Duration;
 // moved into the output instead of copied, 72-byte tokens, and tables in the
 // per-character loops: 762 M; groups grown in one stream in the bridge:
 // 743 M; repeated texts lexed once and the larger groups copied to exact
-// size, for 2.2 MiB less peak memory: 750 M. The engine alone, run outside
-// the compiler on
-// the same 1,000 derives: 374 M -> 328 M instructions and about a fifth less
+// size, for 2.2 MiB less peak memory: 750 M; 48-byte tokens (a group's
+// spans in the room of the text it never has), arms and impls written
+// straight into their stream: 702 M; the engine's storage from an arena in
+// each bridge call: 698 M, and back to the peak memory of 72-byte tokens.
+// These cost the two -j2 units 1.1% more compiler instructions (9.89 G ->
+// 10.00 G). The engine alone, run outside the compiler on the same 1,000
+// derives: 374 M -> 328 M -> 268 M instructions and about a fifth less
 // time (callgrind counts a large memcpy per byte, so the instructions
 // understate it). Levels there, before those changes: HOT -O2 and the rest
 // -O1 340 M (-9%), all -O2 334 M (-11%), all -O1 357 M: not worth what the

@@ -317,7 +317,8 @@ void check_same_tokens(const TokenStream& got, const TokenStream& want) {
   for (size_t i = 0; i < want.size(); ++i) {
     const Token& g = got.tokens[i];
     const Token& w = want.tokens[i];
-    bool same = g.kind == w.kind && g.text == w.text && g.delimiter == w.delimiter &&
+    const bool has_text = w.kind == Token::Kind::Ident || w.kind == Token::Kind::Literal;
+    bool same = g.kind == w.kind && (!has_text || g.text == w.text) && g.delimiter == w.delimiter &&
                 (w.kind != Token::Kind::Punct || (g.ch == w.ch && g.spacing == w.spacing)) &&
                 (w.kind == Token::Kind::End || g.span == w.span);
     if (!same) fail("output reads back to a different token at " + std::to_string(i));

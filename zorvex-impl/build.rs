@@ -408,15 +408,7 @@ fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
     let wrapped = words.len() > 1 && listed(&WRAPPERS, stem(&words[0]));
     let name = words[usize::from(wrapped)].clone();
     let Some(program) = find_program(&words[0]) else {
-        fail(&[
-            NEEDS,
-            ", and `",
-            &words[0],
-            "` (from ",
-            &origin,
-            ") was not found. ",
-            HINT,
-        ]);
+        fail_compiler(&words[0], &origin, "was not found. ");
     };
     let family = stem(&name);
     let msvc = has(family, "clang-cl") || family == "cl" || family.ends_with("-cl");
@@ -616,18 +608,8 @@ fn compile_units(
                 Ok(child) => running.push((next, child)),
                 Err(e) => {
                     jobs.release_all();
-                    let e = format!("{e}");
-                    fail(&[
-                        NEEDS,
-                        ", and `",
-                        &cxx.name,
-                        "` (from ",
-                        &cxx.origin,
-                        ") could not be run: ",
-                        &e,
-                        ". ",
-                        HINT,
-                    ]);
+                    let why = cat(&["could not be run: ", &format!("{e}"), ". "]);
+                    fail_compiler(&cxx.name, &cxx.origin, &why);
                 }
             }
             next += 1;
@@ -665,15 +647,11 @@ fn compile_units(
             )
         );
         if !supports_cxx20(cxx, out_dir) {
-            fail(&[
-                NEEDS,
-                ", and `",
+            fail_compiler(
                 &cxx.name,
-                "` (from ",
                 &cxx.origin,
-                ") cannot compile C++20 (its output is below). ",
-                HINT,
-            ]);
+                "cannot compile C++20 (its output is below). ",
+            );
         }
         fail(&[
             "compiling zorvex's C++ engine with `",
@@ -944,6 +922,11 @@ fn links_shared(cxx: &Cxx, dir: &Path, object: &Path, out_dir: &Path) -> bool {
 fn fail(parts: &[&str]) -> ! {
     println!("cargo::error={}", cat(parts));
     process::exit(1);
+}
+
+// Fails on the compiler `name`, which `origin` named: `why` it cannot serve.
+fn fail_compiler(name: &str, origin: &str, why: &str) -> ! {
+    fail(&[NEEDS, ", and `", name, "` (from ", origin, ") ", why, HINT]);
 }
 
 // Much of the time of a small translation unit goes to the headers it

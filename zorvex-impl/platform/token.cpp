@@ -12,13 +12,22 @@
 
 namespace zx {
 
-Token::Token(const Token& other)
-    : kind(other.kind),
-      delimiter(other.delimiter),
-      spacing(other.spacing),
-      ch(other.ch),
-      len(other.len),
-      span(other.span) {
+namespace {
+
+// Everything but the union, whose live member the caller then makes.
+void copy_head(Token& to, const Token& from) {
+  to.kind = from.kind;
+  to.delimiter = from.delimiter;
+  to.spacing = from.spacing;
+  to.ch = from.ch;
+  to.len = from.len;
+  to.span = from.span;
+}
+
+}  // namespace
+
+Token::Token(const Token& other) {
+  copy_head(*this, other);
   if (kind == Kind::Group) {
     new (&group) GroupSpans(other.group);
   } else {
@@ -26,13 +35,8 @@ Token::Token(const Token& other)
   }
 }
 
-Token::Token(Token&& other) noexcept
-    : kind(other.kind),
-      delimiter(other.delimiter),
-      spacing(other.spacing),
-      ch(other.ch),
-      len(other.len),
-      span(other.span) {
+Token::Token(Token&& other) noexcept {
+  copy_head(*this, other);
   if (kind == Kind::Group) {
     new (&group) GroupSpans(other.group);
   } else {

@@ -1,7 +1,6 @@
 #include "text.h"
 
 #include <cstring>
-#include <new>
 
 #include "arena.h"
 #include "unwind.h"

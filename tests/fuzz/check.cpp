@@ -115,6 +115,9 @@ void check_stream(const TokenStream& stream, uint32_t max_id) {
         open.pop_back();
         break;
       }
+      case Token::Kind::Run:
+        fail("Run entry in a stream of plain tokens");
+        break;
     }
   }
   if (!open.empty()) fail("group left open");
@@ -361,6 +364,9 @@ std::vector<uint8_t> encode_input(const TokenStream& stream) {
         break;
       case Token::Kind::End:
         out.push_back(4);
+        break;
+      case Token::Kind::Run:
+        fail("Run entry in an input stream");
         break;
     }
   }

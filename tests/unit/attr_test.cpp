@@ -530,8 +530,9 @@ TEST(DisplayEmission, Spans) {
   d.args = lex_ok(", x = 1");
   d.bindings.push_back({ident_token("__display0", Span::base(7)), lex_ok("_0.as_display()")});
   d.bindings.push_back({ident_token("__field1", Span::base(8)), lex_ok("_1")});
-  TokenStream out;
-  d.to_tokens(out);
+  TokenStream written;
+  d.to_tokens(written);
+  const TokenStream out = materialize(std::move(written));
   const Vec<Token>& t = out.tokens;
 
   // The guard item, delimiters and `#` included, is placed at the message.
@@ -544,8 +545,9 @@ TEST(DisplayEmission, Spans) {
       EXPECT_EQ(t[i + t[i].len].span, Span::base(500)) << i;
     }
   }
-  EXPECT_EQ(
-      i, quote(Span::call_site(), "#[warn(unconditional_recursion)] fn _fmt() { _fmt() }").size());
+  EXPECT_EQ(i, materialize(quote(Span::call_site(),
+                                 "#[warn(unconditional_recursion)] fn _fmt() { _fmt() }"))
+                   .size());
 
   // Everything else is written at the call site, except what was interpolated.
   std::string interpolated;

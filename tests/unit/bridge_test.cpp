@@ -255,6 +255,9 @@ std::vector<uint8_t> wire(const TokenStream& stream) {
       case Token::Kind::End:
         in.close();
         break;
+      case Token::Kind::Run:
+        ADD_FAILURE() << "an input stream holds no Run";
+        break;
     }
   }
   return in.bytes;
@@ -283,8 +286,7 @@ TEST(Bridge, UnchangedInputTokensGoBackAsCopies) {
 std::string describe(const Token& t) {
   const bool has_text = t.kind == Token::Kind::Ident || t.kind == Token::Kind::Literal;
   std::string out = std::to_string(int(t.kind)) + " " + (has_text ? str(t.text) : "") + t.ch +
-                    " spacing " +
-                    std::to_string(int(t.spacing)) + " delimiter " +
+                    " spacing " + std::to_string(int(t.spacing)) + " delimiter " +
                     std::to_string(int(t.delimiter));
   if (t.kind == Token::Kind::End) return out;
   return out + " span " + std::to_string(int(t.span.kind)) + "/" + std::to_string(t.span.a) + "/" +

@@ -52,9 +52,9 @@ std::unique_ptr<Expansion> expand(std::string_view source, Inspect inspect) {
   inspect(model.value());
   ast::Input& input = model.value();
   if (input.kind == ast::Input::Kind::Struct) {
-    e->out = impl_struct(std::move(input.struct_));
+    e->out = materialize(impl_struct(std::move(input.struct_)));
   } else {
-    e->out = impl_enum(std::move(input.enum_));
+    e->out = materialize(impl_enum(std::move(input.enum_)));
   }
   return e;
 }

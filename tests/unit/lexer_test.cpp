@@ -37,6 +37,9 @@ std::string dump(const TokenStream& stream) {
       case Token::Kind::End:
         out += t.delimiter == Delimiter::None ? "»" : delimiter_text(t.delimiter, false);
         break;
+      case Token::Kind::Run:
+        out += "R(" + std::string(std_view(t.text)) + ")";
+        break;
     }
   }
   return out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge.h"
 #include "support.h"
 
 namespace zx {
@@ -11,11 +12,12 @@ TEST(Quote, SpacingGroupsAndHoles) {
   TokenStream ty;
   ty.ident("E", Span::base(7));
   Optional<TokenStream> absent;
-  TokenStream out = quote(Span::base(3),
-                          "impl<'a> ::core::fmt::Display for $ty $absent { fn f(&self) -> u8 { 0 } }",
-                          {{"ty", ty}, {"absent", absent}});
-  EXPECT_EQ(to_string(out), to_string(quote(Span::call_site(),
-                                            "impl<'a> ::core::fmt::Display for E { fn f(&self) -> u8 { 0 } }")));
+  TokenStream out = quote(
+      Span::base(3), "impl<'a> ::core::fmt::Display for $ty $absent { fn f(&self) -> u8 { 0 } }",
+      {{"ty", ty}, {"absent", absent}});
+  EXPECT_EQ(to_string(out),
+            to_string(quote(Span::call_site(),
+                            "impl<'a> ::core::fmt::Display for E { fn f(&self) -> u8 { 0 } }")));
   // Every written token carries the template's span; a hole keeps its own.
   for (const Token& t : out.tokens) {
     if (t.is_ident("E")) {
@@ -48,6 +50,75 @@ TEST(Quote, MovedHolesKeepEveryUse) {
   EXPECT_EQ(to_string(out), "(c , d) a :: b => (c , d) ; e (c , d)");
   EXPECT_EQ(out.tokens[0].len, 4u);
   EXPECT_EQ(out.tokens[0].span, Span::base(2));
+}
+
+bool same_entries(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Token& x = a.tokens[i];
+    const Token& y = b.tokens[i];
+    const bool has_text = x.kind == Token::Kind::Ident || x.kind == Token::Kind::Literal;
+    if (x.kind != y.kind || x.span != y.span || x.len != y.len || x.delimiter != y.delimiter ||
+        (x.kind == Token::Kind::Punct && (x.ch != y.ch || x.spacing != y.spacing)) ||
+        (has_text && x.text != y.text) ||
+        (x.kind == Token::Kind::Group && x.group.open != y.group.open)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// At the call site a template's hole-free stretches become Run entries. They
+// must stand for exactly the tokens the template reads into, and the bridge
+// must send them exactly as it sends those tokens: same records, same run
+// boundaries, same text.
+TEST(Quote, RunsStandForTheTemplatesTokens) {
+  TokenStream located;
+  located.ident("field", Span::base(9));
+  TokenStream plain;
+  plain.ident("T", Span::call_site());
+  TokenStream joint_end;  // ends in a joint character, as no template does
+  joint_end.punct(':', Spacing::Joint, Span::call_site());
+  const char* templates[] = {
+      "impl ::core::fmt::Display for X { fn fmt(&self) -> u8 { 0 } }",
+      "a::b $located c::d",
+      "fn f<'a>(x: &'a str) -> &'static str { x }",
+      "#[allow(unused)] #![inner] $located",
+      "#![inner] a b c",
+      "{ $located } x + y + z",
+      "self.0.as_ref()?.get::<u8>() $plain ::x::y",
+      "(a, b,) [c; 4] {} $located [d]",
+      "a b c",                 // three entries: read as tokens
+      "r#type a b c d",        // a raw identifier: never text
+      "1usize + 2 + 3 + 4",    // a suffixed number: never text
+      "$joint_end :: a :: b",  // joined across the hole
+      "$plain $plain",
+      "",
+  };
+  for (const char* t : templates) {
+    TokenStream with_runs = quote(
+        Span::call_site(), t, {{"located", located}, {"plain", plain}, {"joint_end", joint_end}});
+    const TokenStream tokens = materialize(with_runs);
+    // The same template with every stretch read as tokens, as it is away
+    // from the call site, then moved to the call site.
+    TokenStream read =
+        quote(Span::base(1), t, {{"located", located}, {"plain", plain}, {"joint_end", joint_end}});
+    for (Token& token : read.tokens) {
+      if (token.span == Span::base(1)) token.span = Span::call_site();
+      if (token.kind == Token::Kind::Group && token.group.open == Span::base(1)) {
+        token.group.open = Span::call_site();
+      }
+    }
+    EXPECT_FALSE(has_runs(tokens)) << t;
+    EXPECT_TRUE(same_entries(tokens, read)) << t;
+    EXPECT_EQ(std_vector(encode_tokens(with_runs)), std_vector(encode_tokens(tokens))) << t;
+    EXPECT_EQ(str(to_string(with_runs)), str(to_string(tokens))) << t;
+  }
+  // Long stretches are runs, short ones and those with a raw identifier are not.
+  EXPECT_TRUE(has_runs(quote(Span::call_site(), "a::b $located c::d", {{"located", located}})));
+  EXPECT_FALSE(has_runs(quote(Span::call_site(), "a b c")));
+  EXPECT_FALSE(has_runs(quote(Span::call_site(), "r#type a b c d")));
+  EXPECT_FALSE(has_runs(quote(Span::base(1), "a::b::c::d")));
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ std::string printed(std::string_view source) {
 }
 
 std::string render(TokenStream stream) {
+  stream = materialize(std::move(stream));
   for (Token& t : stream.tokens) t.spacing = Spacing::Alone;
   return str(to_string(stream));
 }

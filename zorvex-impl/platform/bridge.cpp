@@ -130,7 +130,7 @@ zorvex_buffer run(const uint8_t* data, size_t len) {
   Vec<InputLeaf> leaves;
   Result<TokenStream> input = decode_tokens(data + 2, len - 2, &leaves);
   if (!input.ok()) return encode_error(input.error());
-  return hand_over(encode_tokens(derive_error(zx::move(input).take_value()), &leaves));
+  return hand_over(encode_tokens(derive_error_runs(zx::move(input).take_value()), &leaves));
 }
 
 struct Derive {
@@ -245,6 +245,10 @@ struct IdentBytes {
 };
 constexpr IdentBytes kIdentBytes;
 
+bool is_ident_byte(char c) {
+  return kIdentBytes.ok[static_cast<unsigned char>(c)];
+}
+
 bool is_ascii_ident(Str text) {
   if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
   for (char c : text) {
@@ -311,6 +315,20 @@ bool is_punct_char(char c) {
   return c != 0 && Str("=<>!~+-*/%^&|@.,;:#$?'").find(c) != Str::npos;
 }
 
+// The kind of an entry's first token, and the character of a punctuation
+// one: a Run's text starts with its first token.
+Token::Kind first_kind(const Token& token) {
+  if (token.kind != Token::Kind::Run) return token.kind;
+  const char c = token.text[0];
+  if (is_punct_char(c)) return Token::Kind::Punct;
+  if (c >= '0' && c <= '9') return Token::Kind::Literal;
+  return is_ident_byte(c) ? Token::Kind::Ident : Token::Kind::Group;
+}
+
+char first_char(const Token& token) {
+  return token.kind == Token::Kind::Run ? token.text[0] : token.ch;
+}
+
 // Which entries can go out as text: for a leaf, the token itself; for a
 // Group entry, its whole tree. Text keeps a space between tokens except after
 // a joint punctuation character (see put_run), and lexing makes a
@@ -338,6 +356,9 @@ Vec<uint8_t> text_trees(const Vec<Token>& t) {
         text = text && token.delimiter != Delimiter::None && inside.back() != 0;
         inside.pop_back();
         break;
+      case Token::Kind::Run:
+        // Made only of what is text (see quote.cpp).
+        break;
       case Token::Kind::Ident:
         text = text && is_ascii_ident(token.text);
         break;
@@ -348,12 +369,14 @@ Vec<uint8_t> text_trees(const Vec<Token>& t) {
         if (!text || !is_punct_char(token.ch)) {
           text = false;
         } else if (token.ch == '\'') {
-          text = token.spacing == Spacing::Joint && i + 1 < t.size() && t[i + 1].is_ident() &&
-                 ok[i + 1] != 0;
+          text = token.spacing == Spacing::Joint && i + 1 < t.size() && ok[i + 1] != 0 &&
+                 first_kind(t[i + 1]) == Token::Kind::Ident;
         } else if (token.spacing == Spacing::Joint) {
-          text = i + 1 < t.size() && t[i + 1].kind == Token::Kind::Punct && ok[i + 1] != 0 &&
-                 t[i + 1].ch != '\'' &&
-                 !(token.ch == '/' && (t[i + 1].ch == '/' || t[i + 1].ch == '*'));
+          const char next = i + 1 < t.size() && first_kind(t[i + 1]) == Token::Kind::Punct
+                                ? first_char(t[i + 1])
+                                : 0;
+          text = next != 0 && ok[i + 1] != 0 && next != '\'' &&
+                 !(token.ch == '/' && (next == '/' || next == '*'));
         }
         break;
     }
@@ -383,14 +406,21 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
   // output's tokens.
   size_t most = 1 + 4 + 1;
   for (const Token* t = begin; t != end; ++t) {
-    most +=
-        t->kind == Token::Kind::Ident || t->kind == Token::Kind::Literal ? t->text.size() + 2 : 2;
+    most += t->kind == Token::Kind::Ident || t->kind == Token::Kind::Literal ||
+                    t->kind == Token::Kind::Run
+                ? t->text.size() + 2
+                : 2;
   }
   const size_t at = out.size();
   out.resize(at + most);
   uint8_t* p = out.data() + at + 1 + 4;
   // Lexing skips a leading `#!` line as a shebang; a space defeats that.
-  if (begin->is_punct('#') && begin->spacing == Spacing::Joint) *p++ = ' ';
+  // In a Run, a joint character is followed by the next at once.
+  const bool joint_pound =
+      begin->kind == Token::Kind::Run
+          ? begin->text[0] == '#' && begin->text.size() > 1 && is_punct_char(begin->text[1])
+          : begin->is_punct('#') && begin->spacing == Spacing::Joint;
+  if (joint_pound) *p++ = ' ';
   bool space = false;
   for (const Token* t = begin; t != end; ++t) {
     if (t->kind == Token::Kind::End) {
@@ -404,6 +434,7 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
     switch (t->kind) {
       case Token::Kind::Ident:
       case Token::Kind::Literal:
+      case Token::Kind::Run:
         std::memcpy(p, t->text.data(), t->text.size());
         p += t->text.size();
         space = true;
@@ -528,11 +559,14 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
   for (size_t i = 0; i < t.size();) {
     const Token& token = t[i];
     if (token.kind != Token::Kind::End && ok[i] != 0) {
+      // The entries the trees stand for, a Run's counting as many.
       size_t end = i;
+      size_t entries = 0;
       while (end < t.size() && t[end].kind != Token::Kind::End && ok[end] != 0) {
-        end += t[end].kind == Token::Kind::Group ? t[end].len + 1 : 1;
+        const size_t next = end + (t[end].kind == Token::Kind::Group ? t[end].len + 1 : 1);
+        for (; end < next; ++end) entries += t[end].kind == Token::Kind::Run ? t[end].len : 1;
       }
-      if (end - i >= kMinRunEntries) {
+      if (entries >= kMinRunEntries) {
         runs.push_back(out.size());
         put_run(out, t.data() + i, t.data() + end);
         i = end;
@@ -571,6 +605,10 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
         break;
       case Token::Kind::End:
         out.push_back(kClose);
+        break;
+      case Token::Kind::Run:
+        // At least kMinRunEntries entries, all text: always inside a run.
+        ZX_ASSERT(false);
         break;
     }
     ++i;

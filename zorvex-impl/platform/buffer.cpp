@@ -15,7 +15,7 @@ namespace zx {
 
 TokenBuffer make_buffer(TokenStream stream, Span end_span) {
   TokenBuffer buffer;
-  buffer.entries = zx::move(stream.tokens);
+  buffer.entries = materialize(zx::move(stream)).tokens;
   Token sentinel;
   sentinel.kind = Token::Kind::End;
   sentinel.delimiter = Delimiter::None;

@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "chars.h"
 #include "move.h"
 #include "result.h"
 
@@ -213,6 +214,83 @@ Text string_literal(Str value) {
   return out;
 }
 
+void TokenStream::read(Str t, Span span) {
+  constexpr size_t MAX_OPEN = 32;
+  size_t open_at[MAX_OPEN];
+  size_t depth = 0;
+  size_t i = 0;
+  while (i < t.size()) {
+    const char c = t[i];
+    if (char_is(c, kCharSpace)) {
+      ++i;
+    } else if (char_is(c, kCharIdent)) {
+      size_t j = i;
+      while (j < t.size() && char_is(t[j], kCharIdent)) ++j;
+      if (char_is(c, kCharIdentStart)) {
+        if (j == i + 1 && c == 'r' && j < t.size() && t[j] == '#') {
+          for (++j; j < t.size() && char_is(t[j], kCharIdent);) ++j;
+        }
+        ident(t.substr(i, j - i), span);
+      } else {
+        literal(t.substr(i, j - i), span);
+      }
+      i = j;
+    } else if (char_is(c, kCharOpen)) {
+      ZX_ASSERT(depth < MAX_OPEN);
+      open_at[depth++] = open(c == '('   ? Delimiter::Parenthesis
+                              : c == '[' ? Delimiter::Bracket
+                                         : Delimiter::Brace,
+                              span);
+      ++i;
+    } else if (char_is(c, kCharClose)) {
+      ZX_ASSERT(depth > 0);
+      close(open_at[--depth]);
+      ++i;
+    } else {
+      ZX_ASSERT(char_is(c, kCharPunct));
+      const bool joint =
+          i + 1 < t.size() && (c == '\'' ? char_is(t[i + 1], kCharIdentStart)
+                                         : char_is(t[i + 1], kCharPunct) && t[i + 1] != '\'');
+      punct(c, joint ? Spacing::Joint : Spacing::Alone, span);
+      ++i;
+    }
+  }
+  ZX_ASSERT(depth == 0);
+}
+
+bool has_runs(const TokenStream& stream) {
+  for (const Token& t : stream.tokens) {
+    if (t.kind == Token::Kind::Run) return true;
+  }
+  return false;
+}
+
+TokenStream materialize(TokenStream stream) {
+  if (!has_runs(stream)) return stream;
+  TokenStream out;
+  out.tokens.reserve(stream.size() * 4);
+  // Each group is opened again: its entries, and so its length, change.
+  Vec<size_t> open_at;
+  for (Token& t : stream.tokens) {
+    switch (t.kind) {
+      case Token::Kind::Group:
+        open_at.push_back(out.open(t.delimiter, t.span, t.group.open));
+        break;
+      case Token::Kind::End:
+        out.close(open_at.back(), t.span);
+        open_at.pop_back();
+        break;
+      case Token::Kind::Run:
+        out.read(t.text, t.span);
+        break;
+      default:
+        out.tokens.push_back(zx::move(t));
+        break;
+    }
+  }
+  return out;
+}
+
 Text to_string(const TokenStream& stream) {
   return to_string(stream.tokens.data(), stream.tokens.data() + stream.tokens.size());
 }
@@ -223,6 +301,14 @@ Text to_string(const TokenStream& stream) {
 // can glue. An invisible group writes no delimiters, so the space it would
 // have taken is owed to its first token instead.
 Text to_string(const Token* begin, const Token* end) {
+  for (const Token* t = begin; t != end; ++t) {
+    if (t->kind == Token::Kind::Run) {
+      TokenStream whole;
+      whole.append(begin, end);
+      const TokenStream tokens = materialize(zx::move(whole));
+      return to_string(tokens);
+    }
+  }
   Text out;
   bool first = true;  // no token tree yet at this level
   char joint = 0;     // the previous token, if it is a joint punctuation
@@ -270,6 +356,9 @@ Text to_string(const Token* begin, const Token* end) {
           owed = false;
         }
         joint = 0;
+        break;
+      case Token::Kind::Run:
+        // Read back above.
         break;
     }
     first = false;

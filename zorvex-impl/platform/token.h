@@ -6,6 +6,14 @@
 // every entry, which streams are made of and spliced by the thousand.
 // Identifiers keep their text exactly as written (a raw one keeps its "r#");
 // literals keep their exact source text.
+//
+// A `Run` entry stands for `len` entries at the call site, as text: generated
+// code is mostly template text, which the bridge sends to the host as text,
+// so a template's hole-free stretches are written as that text at once
+// instead of as tokens to be printed again (see quote.cpp). Only quote makes
+// Run entries, and only the bridge's encoder reads them as they are; every
+// other reader sees them as the tokens they stand for (`materialize`, which
+// `to_string` and `make_buffer` apply).
 #pragma once
 
 #include <cstddef>
@@ -31,7 +39,7 @@ struct GroupSpans {
 };
 
 struct Token {
-  enum class Kind : uint8_t { Ident, Punct, Literal, Group, End };
+  enum class Kind : uint8_t { Ident, Punct, Literal, Group, End, Run };
   Kind kind = Kind::Punct;
   Delimiter delimiter = Delimiter::None;  // Group and End
   Spacing spacing = Spacing::Alone;       // Punct
@@ -44,7 +52,7 @@ struct Token {
   // Group entry and `text` of every other (empty but in Ident and Literal).
   // Only TokenStream::open makes a Group entry.
   union {
-    Text text;  // Ident (as written) and Literal (source text)
+    Text text;  // Ident (as written), Literal (source text) and Run
     GroupSpans group;
   };
 
@@ -114,7 +122,18 @@ struct TokenStream {
   void append(TokenStream&& other) { tokens.take(static_cast<Vec<Token>&&>(other.tokens)); }
   // Appends a group around the given contents.
   void group(Delimiter delimiter, Span span, const TokenStream& contents);
+  // Appends the tokens of `text`, all with `span`: identifiers (raw ones
+  // too), unsuffixed integers, punctuation and groups, with or without
+  // whitespace between them. A punctuation character is joint when another
+  // follows at once, an apostrophe when a name does. `text` closes every
+  // group it opens, at most 32 deep.
+  void read(Str text, Span span);
 };
+
+// Whether any entry of the stream is a Run.
+bool has_runs(const TokenStream& stream);
+// The stream with every Run entry replaced by the tokens it stands for.
+TokenStream materialize(TokenStream stream);
 
 // An identifier token with the given text (as written) and span.
 Token ident_token(Str text, Span span);

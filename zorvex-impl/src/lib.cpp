@@ -22,12 +22,16 @@ TokenStream to_compile_error(const Error& error) {
   return out;
 }
 
-TokenStream derive_error(TokenStream input) {
+TokenStream derive_error_runs(TokenStream input) {
   TokenBuffer buffer = make_buffer(zx::move(input));
   ParseStream stream(Cursor::begin(buffer));
   Result<DeriveInput> node = parse_derive_input(stream);
   if (!node) return to_compile_error(node.error());
   return derive(node.value());
+}
+
+TokenStream derive_error(TokenStream input) {
+  return materialize(derive_error_runs(zx::move(input)));
 }
 
 }  // namespace zx

@@ -7,6 +7,10 @@
 namespace zx {
 
 // Takes the input over: the token buffer is built from it without a copy.
+// The expansion as the bridge sends it, template text standing as Run
+// entries (see token.h).
+TokenStream derive_error_runs(TokenStream input);
+// The same as plain tokens.
 TokenStream derive_error(TokenStream input);
 // One `::core::compile_error! { "..." }` per message, in order.
 TokenStream to_compile_error(const Error& error);

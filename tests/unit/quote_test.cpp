@@ -121,5 +121,32 @@ TEST(Quote, RunsStandForTheTemplatesTokens) {
   EXPECT_FALSE(has_runs(quote(Span::base(1), "a::b::c::d")));
 }
 
+// A template read once fills as one read at each use does, at the call site
+// (Run entries included) and away from it, every time it is used.
+TEST(Quote, ReadOnceFillsAsReadAtEachUse) {
+  TokenStream located;
+  located.ident("field", Span::base(9));
+  auto same = [&](const Template& once, Str text) {
+    for (int use = 0; use < 2; ++use) {
+      for (Span span : {Span::call_site(), Span::base(1)}) {
+        TokenStream a = quote(span, once, {{"located", located}});
+        TokenStream b = quote(span, text, {{"located", located}});
+        EXPECT_EQ(has_runs(a), has_runs(b)) << str(text);
+        EXPECT_TRUE(same_entries(materialize(std::move(a)), materialize(std::move(b))))
+            << str(text);
+      }
+    }
+  };
+  static const Template kImpl(
+      "impl ::core::fmt::Display for X { fn fmt(&self) -> u8 { $located } }");
+  same(kImpl, kImpl.source);
+  static const Template kTwice("$located.get::<'a, u8>()? + $located");
+  same(kTwice, kTwice.source);
+  static const Template kShort("a b");
+  same(kShort, kShort.source);
+  static const Template kEmpty("");
+  same(kEmpty, kEmpty.source);
+}
+
 }  // namespace
 }  // namespace zx

@@ -5,6 +5,13 @@
 //   quote(out, span, "impl $ig ::core::fmt::Display for $ty $tg {}", {{"ig", ig}, ...});
 // Template text is this engine's own constant text; it holds identifiers,
 // punctuation, groups, lifetimes and unsuffixed integers only.
+//
+// A template kept in a function-local `static const Template` is read once,
+// the first time that function runs, and every later fill writes what was
+// read: reading is most of what a template costs, and the same few dozen are
+// filled for every derive. What was read is constant from then on: C++
+// initializes a function-local static once even when the compiler runs
+// derives on several threads, and nothing writes it again.
 #pragma once
 
 #include <initializer_list>
@@ -31,7 +38,50 @@ struct Hole {
       : name(n), stream(s ? &*s : nullptr), owned(s ? &*s : nullptr) {}
 };
 
+// What a template is read into: steps that write a stretch of text as one
+// Run entry (see token.h) or as tokens, fill a hole, or open or close a
+// group that holds one.
+struct TemplateStep {
+  enum class Kind : uint8_t { Run, Read, Hole, Open, Close };
+  Kind kind = Kind::Read;
+  Delimiter delimiter = Delimiter::Parenthesis;  // Open
+  bool used_again = false;                       // Hole: the template uses it again further on
+  uint32_t entries = 0;                          // Run: the entries it stands for
+  uint32_t at = 0;  // Run: in `text`; Read and Hole (its name): in `source`
+  uint32_t size = 0;
+};
+
+// How deep a template may nest its groups.
+constexpr size_t kMaxTemplateDepth = 32;
+
+// Reads `t` into `steps` and `text`, which have room for `t.size() + 1`
+// steps and `2 * t.size() + 1` characters; returns the number of steps and
+// sets `*text_size`.
+size_t read_template(Str t, TemplateStep* steps, char* text, size_t* text_size) noexcept;
+// Writes the tokens of a template read into `steps` (whose Runs' text is
+// `text`), every token with `span` but the holes' own.
+void fill(TokenStream& out, Span span, Str t, const TemplateStep* steps, size_t count,
+          const char* text, std::initializer_list<Hole> holes);
+
+class Template {
+ public:
+  // Never fails: out of memory, it keeps only the source and is read at
+  // every use.
+  explicit Template(Str source) noexcept;
+  // What a template is read into stays for the life of the process, as
+  // constant data does: it is not freed at exit.
+  Template(const Template&) = delete;
+  Template& operator=(const Template&) = delete;
+
+  Str source;
+  const TemplateStep* steps = nullptr;
+  uint32_t count = 0;
+  const char* text = nullptr;  // the Runs' text
+};
+
 void quote(TokenStream& out, Span span, Str tmpl, std::initializer_list<Hole> holes = {});
 TokenStream quote(Span span, Str tmpl, std::initializer_list<Hole> holes = {});
+void quote(TokenStream& out, Span span, const Template& t, std::initializer_list<Hole> holes = {});
+TokenStream quote(Span span, const Template& t, std::initializer_list<Hole> holes = {});
 
 }  // namespace zx

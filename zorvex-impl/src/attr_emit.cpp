@@ -33,16 +33,17 @@ void Display::to_tokens(TokenStream& out) const {
   if (formats_itself) {
     // Never called: it exists so that the unconditional_recursion lint
     // fires, at the message, for a message that formats the value itself.
-    quote(out, message.span, "#[warn(unconditional_recursion)] fn _fmt() { _fmt() }");
+    static const Template kToTokens("#[warn(unconditional_recursion)] fn _fmt() { _fmt() }");
+    quote(out, message.span, kToTokens);
   }
 
   Span call_site = Span::call_site();
   // `args` begins with its own comma, so none goes between it and the message.
-  TokenStream write =
-      needs_formatting
-          ? quote(call_site, "::core::write!(__formatter, $message $args)",
-                  {{"message", message}, {"args", args}})
-          : quote(call_site, "__formatter.write_str($message)", {{"message", message}});
+  static const Template kToTokens2("::core::write!(__formatter, $message $args)");
+  static const Template kToTokens3("__formatter.write_str($message)");
+  TokenStream write = needs_formatting
+                          ? quote(call_site, kToTokens2, {{"message", message}, {"args", args}})
+                          : quote(call_site, kToTokens3, {{"message", message}});
   if (bindings.empty()) {
     out.append(write);
     return;
@@ -56,8 +57,8 @@ void Display::to_tokens(TokenStream& out) const {
     locals.append(&binding.local, &binding.local + 1);
     locals.punct(',', Spacing::Alone, call_site);
   }
-  quote(out, call_site, "match ($values) { ($locals) => $write }",
-        {{"values", values}, {"locals", locals}, {"write", write}});
+  static const Template kToTokens4("match ($values) { ($locals) => $write }");
+  quote(out, call_site, kToTokens4, {{"values", values}, {"locals", locals}, {"write", write}});
 }
 
 }  // namespace zx

@@ -33,14 +33,16 @@ void source_arm(TokenStream& out, const Token& ty, const ast::Variant& variant,
   if (variant.attrs.transparent) {
     const ast::Field& only = variant.fields.front();
     if (only.uses_type_param) {
-      error_bounds.insert(type_tokens(only), quote(site, "::zorvex::__private::Error"));
+      static const Template kSourceArm("::zorvex::__private::Error");
+      error_bounds.insert(type_tokens(only), quote(site, kSourceArm));
     }
     TokenStream member = member_tokens(only.member);
     const Span span = variant.attrs.transparent->span;
     TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
-    TokenStream forward =
-        quote(span, "$error_source(transparent.as_dyn_error())", {{"error_source", error_source}});
-    quote(out, site, "$ty::$variant {$member: transparent} => $forward,",
+    static const Template kSourceArm2("$error_source(transparent.as_dyn_error())");
+    TokenStream forward = quote(span, kSourceArm2, {{"error_source", error_source}});
+    static const Template kSourceArm3("$ty::$variant {$member: transparent} => $forward,");
+    quote(out, site, kSourceArm3,
           {{"ty", ty},
            {"variant", variant.ident},
            {"member", zx::move(member)},
@@ -49,26 +51,29 @@ void source_arm(TokenStream& out, const Token& ty, const ast::Variant& variant,
   }
   if (const ast::Field* source = variant.source_field()) {
     if (source->uses_type_param) {
-      error_bounds.insert(unoptional_type(*source->ty),
-                          quote(site, "::zorvex::__private::Error + 'static"));
+      static const Template kSourceArm4("::zorvex::__private::Error + 'static");
+      error_bounds.insert(unoptional_type(*source->ty), quote(site, kSourceArm4));
     }
     const Token source_var = ident_token("source", site);
     Optional<TokenStream> as_ref;
-    if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), ".as_ref()?");
-    TokenStream dyn_error = quote(source->source_span(), "$source $as_ref .as_dyn_error()",
-                                  {{"source", source_var}, {"as_ref", as_ref}});
+    static const Template kSourceArm5(".as_ref()?");
+    if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), kSourceArm5);
+    static const Template kSourceArm6("$source $as_ref .as_dyn_error()");
+    TokenStream dyn_error =
+        quote(source->source_span(), kSourceArm6, {{"source", source_var}, {"as_ref", as_ref}});
     TokenStream member = member_tokens(source->member);
-    quote(out, site,
-          "$ty::$variant {$member: source, ..} => "
-          "::core::option::Option::Some($dyn_error),",
+    static const Template kSourceArm7(
+        "$ty::$variant {$member: source, ..} => "
+        "::core::option::Option::Some($dyn_error),");
+    quote(out, site, kSourceArm7,
           {{"ty", ty},
            {"variant", variant.ident},
            {"member", zx::move(member)},
            {"dyn_error", zx::move(dyn_error)}});
     return;
   }
-  quote(out, site, "$ty::$variant {..} => ::core::option::Option::None,",
-        {{"ty", ty}, {"variant", variant.ident}});
+  static const Template kSourceArm8("$ty::$variant {..} => ::core::option::Option::None,");
+  quote(out, site, kSourceArm8, {{"ty", ty}, {"variant", variant.ident}});
 }
 
 // Asks the source bound in the arm's pattern to provide; spanned at `span`
@@ -78,23 +83,27 @@ TokenStream source_provide(const ast::Field& source, Span span) {
   const Token request = ident_token("request", Span::call_site());
   if (type_is_option(*source.ty)) {
     TokenStream some = absolute_path(span, "::core::option::Option::Some");
-    return quote(span,
-                 "if let $some(source) = $source { "
-                 "source.zorvex_provide($request); }",
+    static const Template kSourceProvide(
+        "if let $some(source) = $source { "
+        "source.zorvex_provide($request); }");
+    return quote(span, kSourceProvide,
                  {{"some", some}, {"source", source_var}, {"request", request}});
   }
-  return quote(span, "$source.zorvex_provide($request);",
-               {{"source", source_var}, {"request", request}});
+  static const Template kSourceProvide2("$source.zorvex_provide($request);");
+  return quote(span, kSourceProvide2, {{"source", source_var}, {"request", request}});
 }
 
 TokenStream self_provide(const ast::Field& backtrace) {
   const Span site = Span::call_site();
   if (type_is_option(*backtrace.ty)) {
-    return quote(site,
-                 "if let ::core::option::Option::Some(backtrace) = backtrace { "
-                 "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace); }");
+    static const Template kSelfProvide(
+        "if let ::core::option::Option::Some(backtrace) = backtrace { "
+        "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace); }");
+    return quote(site, kSelfProvide);
   }
-  return quote(site, "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace);");
+  static const Template kSelfProvide2(
+      "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace);");
+  return quote(site, kSelfProvide2);
 }
 
 void provide_arm(TokenStream& out, const Token& ty, const ast::Variant& variant) {
@@ -102,7 +111,8 @@ void provide_arm(TokenStream& out, const Token& ty, const ast::Variant& variant)
   const ast::Field* backtrace = variant.backtrace_field();
   const ast::Field* source = variant.source_field();
   if (backtrace == nullptr) {
-    quote(out, site, "$ty::$variant {..} => {}", {{"ty", ty}, {"variant", variant.ident}});
+    static const Template kProvideArm("$ty::$variant {..} => {}");
+    quote(out, site, kProvideArm, {{"ty", ty}, {"variant", variant.ident}});
     return;
   }
   TokenStream backtrace_member = member_tokens(backtrace->member);
@@ -111,9 +121,10 @@ void provide_arm(TokenStream& out, const Token& ty, const ast::Variant& variant)
     TokenStream source_member = member_tokens(source->member);
     TokenStream ask = source_provide(*source, source->member.span());
     TokenStream own = self_provide(*backtrace);
-    quote(out, site,
-          "$ty::$variant {$backtrace_member: backtrace, $source_member: source, ..} => { "
-          "use ::zorvex::__private::ZorvexProvide as _; $ask $own }",
+    static const Template kProvideArm2(
+        "$ty::$variant {$backtrace_member: backtrace, $source_member: source, ..} => { "
+        "use ::zorvex::__private::ZorvexProvide as _; $ask $own }");
+    quote(out, site, kProvideArm2,
           {{"ty", ty},
            {"variant", variant.ident},
            {"backtrace_member", zx::move(backtrace_member)},
@@ -125,9 +136,10 @@ void provide_arm(TokenStream& out, const Token& ty, const ast::Variant& variant)
   if (source != nullptr && source->member == backtrace->member) {
     // One field carries both roles: its backtrace travels with the source.
     TokenStream ask = source_provide(*source, backtrace->member.span());
-    quote(out, site,
-          "$ty::$variant {$backtrace_member: source, ..} => { "
-          "use ::zorvex::__private::ZorvexProvide as _; $ask }",
+    static const Template kProvideArm3(
+        "$ty::$variant {$backtrace_member: source, ..} => { "
+        "use ::zorvex::__private::ZorvexProvide as _; $ask }");
+    quote(out, site, kProvideArm3,
           {{"ty", ty},
            {"variant", variant.ident},
            {"backtrace_member", zx::move(backtrace_member)},
@@ -135,7 +147,9 @@ void provide_arm(TokenStream& out, const Token& ty, const ast::Variant& variant)
     return;
   }
   TokenStream own = self_provide(*backtrace);
-  quote(out, site, "$ty::$variant {$backtrace_member: backtrace, ..} => { $own }",
+  static const Template kProvideArm4(
+      "$ty::$variant {$backtrace_member: backtrace, ..} => { $own }");
+  quote(out, site, kProvideArm4,
         {{"ty", ty},
          {"variant", variant.ident},
          {"backtrace_member", zx::move(backtrace_member)},
@@ -172,15 +186,16 @@ DisplayArm display_arm_body(const ast::Variant& variant) {
       locals.append(field_local(field));
       locals.punct(',', Spacing::Alone, site);
     }
-    arm.body = quote(site, "$path($locals __formatter)",
+    static const Template kDisplayArmBody("$path($locals __formatter)");
+    arm.body = quote(site, kDisplayArmBody,
                      {{"path", variant.attrs.fmt->path}, {"locals", zx::move(locals)}});
     return arm;
   }
   // Transparent: validation guarantees the single field.
   arm.field_traits.insert(FieldTrait{0, Trait::Display});
   TokenStream local = field_local(variant.fields.front());
-  arm.body =
-      quote(site, "::core::fmt::Display::fmt($local, __formatter)", {{"local", zx::move(local)}});
+  static const Template kDisplayArmBody2("::core::fmt::Display::fmt($local, __formatter)");
+  arm.body = quote(site, kDisplayArmBody2, {{"local", zx::move(local)}});
   return arm;
 }
 
@@ -193,7 +208,8 @@ TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGen
     if (variant.attrs.display && variant.attrs.display->uses_display_adapter) uses_adapter = true;
     DisplayArm arm = display_arm_body(variant);
     TokenStream pattern = fields_pat(variant.fields);
-    quote(arms, site, "$ty::$variant $pattern => $body,",
+    static const Template kDisplayImpl("$ty::$variant $pattern => $body,");
+    quote(arms, site, kDisplayImpl,
           {{"ty", ty},
            {"variant", variant.ident},
            {"pattern", zx::move(pattern)},
@@ -207,14 +223,16 @@ TokenStream display_impl(const ast::Enum& input, const Token& ty, const SplitGen
   Optional<TokenStream> import = use_as_display(uses_adapter);
   // Matching on `*self` lets an enum without variants match with no arms.
   Optional<TokenStream> deref;
-  if (input.variants.empty()) deref = quote(site, "*");
-  return quote(site,
-               "#[allow(unused_qualifications)] #[automatically_derived] "
-               "impl $ig ::core::fmt::Display for $ty $tg $where { "
-               "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { "
-               "$import "
-               "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] "
-               "match $deref self { $arms } } }",
+  static const Template kDisplayImpl2("*");
+  if (input.variants.empty()) deref = quote(site, kDisplayImpl2);
+  static const Template kDisplayImpl3(
+      "#[allow(unused_qualifications)] #[automatically_derived] "
+      "impl $ig ::core::fmt::Display for $ty $tg $where { "
+      "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { "
+      "$import "
+      "#[allow(unused_variables, deprecated, clippy::used_underscore_binding)] "
+      "match $deref self { $arms } } }");
+  return quote(site, kDisplayImpl3,
                {{"ig", split.impl_generics},
                 {"ty", ty},
                 {"tg", split.ty_generics},
@@ -240,12 +258,12 @@ TokenStream impl_enum(ast::Enum input) {
   if (input.has_source()) {
     TokenStream arms;
     for (const ast::Variant& variant : input.variants) source_arm(arms, ty, variant, error_bounds);
-    source_method = quote(site,
-                          "fn source(&self) -> ::core::option::Option<&(dyn "
-                          "::zorvex::__private::Error + 'static)> { "
-                          "use ::zorvex::__private::AsDynError as _; "
-                          "#[allow(deprecated)] match self { $arms } }",
-                          {{"arms", zx::move(arms)}});
+    static const Template kImplEnum(
+        "fn source(&self) -> ::core::option::Option<&(dyn "
+        "::zorvex::__private::Error + 'static)> { "
+        "use ::zorvex::__private::AsDynError as _; "
+        "#[allow(deprecated)] match self { $arms } }");
+    source_method = quote(site, kImplEnum, {{"arms", zx::move(arms)}});
   }
 
   // 3.
@@ -253,11 +271,11 @@ TokenStream impl_enum(ast::Enum input) {
   if (input.has_backtrace()) {
     TokenStream arms;
     for (const ast::Variant& variant : input.variants) provide_arm(arms, ty, variant);
-    provide_method = quote(site,
-                           "fn provide<'_request>(&'_request self, request: &mut "
-                           "::core::error::Request<'_request>) { "
-                           "#[allow(deprecated)] match self { $arms } }",
-                           {{"arms", zx::move(arms)}});
+    static const Template kImplEnum2(
+        "fn provide<'_request>(&'_request self, request: &mut "
+        "::core::error::Request<'_request>) { "
+        "#[allow(deprecated)] match self { $arms } }");
+    provide_method = quote(site, kImplEnum2, {{"arms", zx::move(arms)}});
   }
 
   // 4.
@@ -268,7 +286,8 @@ TokenStream impl_enum(ast::Enum input) {
   TokenStream from_impls;
   for (const ast::Variant& variant : input.variants) {
     if (const ast::Field* from = variant.from_field()) {
-      TokenStream path = quote(site, "$ty::$variant", {{"ty", ty}, {"variant", variant.ident}});
+      static const Template kImplEnum3("$ty::$variant");
+      TokenStream path = quote(site, kImplEnum3, {{"ty", ty}, {"variant", variant.ident}});
       from_impl(from_impls, *from, variant.distinct_backtrace_field(), ty, path, split);
     }
   }

@@ -62,7 +62,8 @@ TokenStream fields_pat(const Vec<ast::Field>& fields) {
 
 Optional<TokenStream> use_as_display(bool uses_display_adapter) {
   if (!uses_display_adapter) return nullopt;
-  return quote(Span::call_site(), "use ::zorvex::__private::AsDisplay as _;");
+  static const Template kUseAsDisplay("use ::zorvex::__private::AsDisplay as _;");
+  return quote(Span::call_site(), kUseAsDisplay);
 }
 
 TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace,
@@ -71,7 +72,8 @@ TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace
   TokenStream from_member = member_tokens(from.member);
   TokenStream some_source;
   if (type_is_option(*from.ty)) {
-    some_source = quote(site, "::core::option::Option::Some($source)", {{"source", source_var}});
+    static const Template kFromInitializer("::core::option::Option::Some($source)");
+    some_source = quote(site, kFromInitializer, {{"source", source_var}});
   } else {
     some_source.append(&source_var, &source_var + 1);
   }
@@ -84,7 +86,8 @@ TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace
             : "$member: ::core::convert::From::from(::zorvex::__private::Backtrace::capture()),";
     backtrace_init = quote(site, capture, {{"member", zx::move(backtrace_member)}});
   }
-  return quote(site, "{ $member: $some_source, $backtrace_init }",
+  static const Template kFromInitializer2("{ $member: $some_source, $backtrace_init }");
+  return quote(site, kFromInitializer2,
                {{"member", zx::move(from_member)},
                 {"some_source", zx::move(some_source)},
                 {"backtrace_init", zx::move(backtrace_init)}});
@@ -122,18 +125,21 @@ void from_impl(TokenStream& out, const ast::Field& from, const ast::Field* backt
   const Token source_var = ident_token("source", span);
   TokenStream from_type = unoptional_type(*from.ty);
   TokenStream initializer = from_initializer(from, backtrace, source_var);
-  TokenStream function = quote(site, "fn from($source: $from_type) -> Self { $path $initializer }",
+  static const Template kFromImpl("fn from($source: $from_type) -> Self { $path $initializer }");
+  TokenStream function = quote(site, kFromImpl,
                                {{"source", source_var},
                                 {"from_type", from_type},
                                 {"path", path},
                                 {"initializer", zx::move(initializer)}});
-  quote(out, site,
-        "#[allow(deprecated, unused_qualifications, "
-        "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
+  static const Template kFromImpl2(
+      "#[allow(deprecated, unused_qualifications, "
+      "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
+  quote(out, site, kFromImpl2);
   TokenStream from_trait = absolute_path(span, "::core::convert::From");
-  quote(out, span,
-        "#[automatically_derived] impl $ig $from_trait<$from_type> for $ty $tg "
-        "$where { $function }",
+  static const Template kFromImpl3(
+      "#[automatically_derived] impl $ig $from_trait<$from_type> for $ty $tg "
+      "$where { $function }");
+  quote(out, span, kFromImpl3,
         {{"ig", split.impl_generics},
          {"from_trait", zx::move(from_trait)},
          {"from_type", zx::move(from_type)},
@@ -154,15 +160,16 @@ TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& spli
     error_bounds.insert(self_type, to_tokens(Trait::Display));
   }
   TokenStream error_where = error_bounds.augment_where_clause(generics);
-  constexpr Str tmpl =
+  static const Template kErrorTraitImpl(
       "#[allow(unused_qualifications)] #[automatically_derived] "
-      "impl $ig ::zorvex::__private::Error for $ty $tg $where { $source $provide }";
+      "impl $ig ::zorvex::__private::Error for $ty $tg $where { $source $provide }");
+  const Template& error_impl = kErrorTraitImpl;
   TokenStream out;
   // What the template reserves for itself, and the rest.
-  out.tokens.reserve(tmpl.size() / 2 + split.impl_generics.size() + split.ty_generics.size() +
-                     error_where.size() + (source ? source->size() : 0) +
+  out.tokens.reserve(error_impl.source.size() / 2 + split.impl_generics.size() +
+                     split.ty_generics.size() + error_where.size() + (source ? source->size() : 0) +
                      (provide ? provide->size() : 0) + 1 + after);
-  quote(out, site, tmpl,
+  quote(out, site, error_impl,
         {{"ig", split.impl_generics},
          {"ty", ty},
          {"tg", split.ty_generics},

@@ -14,7 +14,8 @@ namespace zx {
 namespace {
 
 TokenStream error_trait_bound() {
-  return quote(Span::call_site(), "::zorvex::__private::Error");
+  static const Template kErrorTraitBound("::zorvex::__private::Error");
+  return quote(Span::call_site(), kErrorTraitBound);
 }
 
 Optional<TokenStream> source_body(const ast::Struct& input, InferredBounds& error_bounds) {
@@ -24,30 +25,33 @@ Optional<TokenStream> source_body(const ast::Struct& input, InferredBounds& erro
     TokenStream member = member_tokens(only.member);
     const Span span = input.attrs.transparent->span;
     TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
-    return quote(span, "$error_source(self.$member.as_dyn_error())",
+    static const Template kSourceBody("$error_source(self.$member.as_dyn_error())");
+    return quote(span, kSourceBody,
                  {{"error_source", zx::move(error_source)}, {"member", zx::move(member)}});
   }
   const ast::Field* source = input.source_field();
   if (source == nullptr) return nullopt;
   if (source->uses_type_param) {
-    error_bounds.insert(unoptional_type(*source->ty),
-                        quote(Span::call_site(), "::zorvex::__private::Error + 'static"));
+    static const Template kSourceBody2("::zorvex::__private::Error + 'static");
+    error_bounds.insert(unoptional_type(*source->ty), quote(Span::call_site(), kSourceBody2));
   }
   Optional<TokenStream> as_ref;
-  if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), ".as_ref()?");
+  static const Template kSourceBody3(".as_ref()?");
+  if (type_is_option(*source->ty)) as_ref = quote(source->member.span(), kSourceBody3);
   TokenStream member = member_tokens(source->member);
-  TokenStream dyn_error = quote(source->source_span(), "self.$member $as_ref .as_dyn_error()",
+  static const Template kSourceBody4("self.$member $as_ref .as_dyn_error()");
+  TokenStream dyn_error = quote(source->source_span(), kSourceBody4,
                                 {{"member", zx::move(member)}, {"as_ref", zx::move(as_ref)}});
-  return quote(Span::call_site(), "::core::option::Option::Some($dyn_error)",
-               {{"dyn_error", zx::move(dyn_error)}});
+  static const Template kSourceBody5("::core::option::Option::Some($dyn_error)");
+  return quote(Span::call_site(), kSourceBody5, {{"dyn_error", zx::move(dyn_error)}});
 }
 
 Optional<TokenStream> source_method(Optional<TokenStream> body) {
   if (!body) return nullopt;
-  return quote(Span::call_site(),
-               "fn source(&self) -> ::core::option::Option<&(dyn ::zorvex::__private::Error + "
-               "'static)> { use ::zorvex::__private::AsDynError as _; $body }",
-               {{"body", zx::move(*body)}});
+  static const Template kSourceMethod(
+      "fn source(&self) -> ::core::option::Option<&(dyn ::zorvex::__private::Error + "
+      "'static)> { use ::zorvex::__private::AsDynError as _; $body }");
+  return quote(Span::call_site(), kSourceMethod, {{"body", zx::move(*body)}});
 }
 
 Optional<TokenStream> provide_method(const ast::Struct& input) {
@@ -56,14 +60,14 @@ Optional<TokenStream> provide_method(const ast::Struct& input) {
   const Span site = Span::call_site();
 
   TokenStream backtrace_member = member_tokens(backtrace->member);
+  static const Template kProvideMethod(
+      "if let ::core::option::Option::Some(backtrace) = &self.$member { "
+      "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace); }");
+  static const Template kProvideMethod2(
+      "request.provide_ref::<::zorvex::__private::Backtrace>(&self.$member);");
   Optional<TokenStream> self_provide =
-      type_is_option(*backtrace->ty)
-          ? quote(site,
-                  "if let ::core::option::Option::Some(backtrace) = &self.$member { "
-                  "request.provide_ref::<::zorvex::__private::Backtrace>(backtrace); }",
-                  {{"member", backtrace_member}})
-          : quote(site, "request.provide_ref::<::zorvex::__private::Backtrace>(&self.$member);",
-                  {{"member", backtrace_member}});
+      type_is_option(*backtrace->ty) ? quote(site, kProvideMethod, {{"member", backtrace_member}})
+                                     : quote(site, kProvideMethod2, {{"member", backtrace_member}});
 
   TokenStream body;
   if (const ast::Field* source = input.source_field()) {
@@ -71,27 +75,31 @@ Optional<TokenStream> provide_method(const ast::Struct& input) {
     request_ident.ident("request", site);
     TokenStream source_member = member_tokens(source->member);
     TokenStream some = absolute_path(source->member.span(), "::core::option::Option::Some");
+    static const Template kProvideMethod3(
+        "if let $some(source) = &self.$member { "
+        "source.zorvex_provide($request); }");
+    static const Template kProvideMethod4("self.$member.zorvex_provide($request);");
     TokenStream source_provide =
         type_is_option(*source->ty)
-            ? quote(source->member.span(),
-                    "if let $some(source) = &self.$member { "
-                    "source.zorvex_provide($request); }",
+            ? quote(source->member.span(), kProvideMethod3,
                     {{"some", some}, {"member", source_member}, {"request", request_ident}})
-            : quote(source->member.span(), "self.$member.zorvex_provide($request);",
+            : quote(source->member.span(), kProvideMethod4,
                     {{"member", source_member}, {"request", request_ident}});
     // A source that is itself the backtrace field carries the backtrace
     // with it; offering it a second time would only repeat it.
     if (source->member == backtrace->member) self_provide.reset();
+    static const Template kProvideMethod5(
+        "use ::zorvex::__private::ZorvexProvide as _; $source_provide $self_provide");
     body = quote(
-        site, "use ::zorvex::__private::ZorvexProvide as _; $source_provide $self_provide",
+        site, kProvideMethod5,
         {{"source_provide", zx::move(source_provide)}, {"self_provide", zx::move(self_provide)}});
   } else {
     body = zx::move(*self_provide);
   }
-  return quote(site,
-               "fn provide<'_request>(&'_request self, request: &mut "
-               "::core::error::Request<'_request>) { $body }",
-               {{"body", zx::move(body)}});
+  static const Template kProvideMethod6(
+      "fn provide<'_request>(&'_request self, request: &mut "
+      "::core::error::Request<'_request>) { $body }");
+  return quote(site, kProvideMethod6, {{"body", zx::move(body)}});
 }
 
 struct DisplayPart {
@@ -105,8 +113,8 @@ Optional<DisplayPart> display_part(const ast::Struct& input) {
     DisplayPart part;
     part.field_traits.insert(FieldTrait{0, Trait::Display});
     TokenStream member = member_tokens(input.fields.front().member);
-    part.body = quote(site, "::core::fmt::Display::fmt(&self.$member, __formatter)",
-                      {{"member", zx::move(member)}});
+    static const Template kDisplayPart("::core::fmt::Display::fmt(&self.$member, __formatter)");
+    part.body = quote(site, kDisplayPart, {{"member", zx::move(member)}});
     return part;
   }
   if (!input.attrs.display) return nullopt;
@@ -117,9 +125,10 @@ Optional<DisplayPart> display_part(const ast::Struct& input) {
   TokenStream pattern = fields_pat(input.fields);
   TokenStream emission;
   display.to_tokens(emission);
-  part.body = quote(site,
-                    "$import #[allow(unused_variables, deprecated)] let Self $pattern = self; "
-                    "$emission",
+  static const Template kDisplayPart2(
+      "$import #[allow(unused_variables, deprecated)] let Self $pattern = self; "
+      "$emission");
+  part.body = quote(site, kDisplayPart2,
                     {{"import", zx::move(import)},
                      {"pattern", zx::move(pattern)},
                      {"emission", zx::move(emission)}});
@@ -148,12 +157,13 @@ TokenStream impl_struct(ast::Struct input) {
       if (field.uses_type_param) display_bounds.insert(type_tokens(field), to_tokens(item.trait));
     }
     TokenStream display_where = display_bounds.augment_where_clause(generics);
-    display_impl = quote(site,
-                         "#[allow(unused_qualifications)] #[automatically_derived] "
-                         "impl $ig ::core::fmt::Display for $ty $tg $where { "
-                         "#[allow(clippy::used_underscore_binding)] "
-                         "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> "
-                         "::core::fmt::Result { $body } }",
+    static const Template kImplStruct(
+        "#[allow(unused_qualifications)] #[automatically_derived] "
+        "impl $ig ::core::fmt::Display for $ty $tg $where { "
+        "#[allow(clippy::used_underscore_binding)] "
+        "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> "
+        "::core::fmt::Result { $body } }");
+    display_impl = quote(site, kImplStruct,
                          {{"ig", split.impl_generics},
                           {"ty", ty},
                           {"tg", split.ty_generics},

@@ -32,16 +32,17 @@ TokenStream expand(const DeriveInput& node, Error error) {
                         split.where_clause.tokens.data() + split.where_clause.tokens.size());
     if (!node.generics.where_clause->trailing_comma) where_clause.punct(',', Spacing::Alone, site);
   }
-  quote(where_clause, site, "for<'workaround> $ty $tg: ::core::fmt::Debug,",
-        {{"ty", ty}, {"tg", split.ty_generics}});
+  static const Template kExpand("for<'workaround> $ty $tg: ::core::fmt::Debug,");
+  quote(where_clause, site, kExpand, {{"ty", ty}, {"tg", split.ty_generics}});
 
-  quote(out, site,
-        "#[allow(unused_qualifications)] #[automatically_derived] "
-        "impl $ig ::zorvex::__private::Error for $ty $tg $where {} "
-        "#[allow(unused_qualifications)] #[automatically_derived] "
-        "impl $ig ::core::fmt::Display for $ty $tg $display_where { "
-        "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { "
-        "::core::unreachable!() } }",
+  static const Template kExpand2(
+      "#[allow(unused_qualifications)] #[automatically_derived] "
+      "impl $ig ::zorvex::__private::Error for $ty $tg $where {} "
+      "#[allow(unused_qualifications)] #[automatically_derived] "
+      "impl $ig ::core::fmt::Display for $ty $tg $display_where { "
+      "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { "
+      "::core::unreachable!() } }");
+  quote(out, site, kExpand2,
         {{"ig", split.impl_generics},
          {"ty", ty},
          {"tg", split.ty_generics},

@@ -273,9 +273,11 @@ Status Display::expand_shorthand(const Vec<ast::Field>& fields, ContainerKind ki
 
     TokenStream wrapped;
     if (adapted) {
-      quote(wrapped, span, "$value . as_display()", {{"value", value}});
+      static const Template kExpandShorthand("$value . as_display()");
+      quote(wrapped, span, kExpandShorthand, {{"value", value}});
     } else if (choice.trait == Trait::Pointer) {
-      quote(wrapped, Span::call_site(), "::zorvex::__private::Var($value)", {{"value", value}});
+      static const Template kExpandShorthand2("::zorvex::__private::Var($value)");
+      quote(wrapped, Span::call_site(), kExpandShorthand2, {{"value", value}});
     } else {
       wrapped.append(&value, &value + 1);
     }

@@ -1,0 +1,231 @@
+// Reading a template into the steps that fill it (see quote.h): once for a
+// template kept in a static, at each use for text built at run time. Spacing
+// follows the compiler's rule for punctuation: a character is joint when the
+// next character is punctuation too (a lifetime's apostrophe is joint to its
+// name, and nothing is joint to an apostrophe).
+#include <cstdlib>
+#include <new>
+
+#include "chars.h"
+#include "quote.h"
+#include "result.h"
+
+namespace zx {
+namespace {
+
+inline bool is_ident_char(char c) {
+  return char_is(c, kCharIdent);
+}
+
+// Whether `$name` appears in `t` from `from` on, as a whole hole name.
+bool used_again(Str t, size_t from, Str name) {
+  for (size_t i = t.find('$', from); i != Str::npos; i = t.find('$', i + 1)) {
+    size_t end = i + 1 + name.size();
+    if (t.substr(i + 1, name.size()) == name && (end == t.size() || !is_ident_char(t[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What the bridge sends as text in runs of at least this many entries.
+constexpr size_t kMinRun = 4;
+
+// Which groups of `t`, numbered in the order they open, hold a hole; every
+// group past the 64th counts as holding one.
+uint64_t groups_with_holes(Str t) {
+  uint64_t holed = 0;
+  size_t stack[kMaxTemplateDepth];
+  size_t depth = 0;
+  size_t groups = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!char_is(t[i], kCharOpen | kCharClose | kCharHole)) continue;
+    if (char_is(t[i], kCharOpen)) {
+      ZX_ASSERT(depth < kMaxTemplateDepth);
+      stack[depth++] = groups++;
+    } else if (char_is(t[i], kCharClose)) {
+      ZX_ASSERT(depth > 0);
+      --depth;
+    } else {
+      for (size_t d = 0; d < depth; ++d) {
+        if (stack[d] < 64) holed |= uint64_t(1) << stack[d];
+      }
+    }
+  }
+  return groups > 64 ? ~uint64_t(0) : holed;
+}
+
+// The most steps and Run text a template of `size` characters reads into: a
+// step per character and one more, and a Run's text is at most twice as long
+// as its template text (a space before each token).
+size_t max_steps(size_t size) {
+  return size + 1;
+}
+size_t max_text(size_t size) {
+  return 2 * size + 1;
+}
+
+}  // namespace
+
+// A stretch of text that holds no hole and closes every group it opens is a
+// Run when it has kMinRun entries or more and the bridge would send all of it
+// as text, written as the bridge writes text: a space before each token but
+// the first, except after an opening delimiter or a joint punctuation
+// character, and before a closing delimiter. Any other stretch is read into
+// tokens at each use.
+size_t read_template(Str t, TemplateStep* steps, char* text, size_t* text_size) noexcept {
+  const uint64_t holed = groups_with_holes(t);
+  size_t count = 0;
+  size_t size = 0;
+  // The stretch being read.
+  size_t from = Str::npos;
+  size_t entries = 0;
+  size_t text_from = 0;
+  // False once it holds a token the bridge would not send as text: a raw
+  // identifier, a suffixed number, an apostrophe that starts no lifetime,
+  // `/` joint to `/` or `*`.
+  bool as_text = true;
+  bool space = false;
+  auto end_stretch = [&](size_t to) {
+    if (from == Str::npos) return;
+    TemplateStep& step = steps[count++];
+    if (as_text && entries >= kMinRun) {
+      step.kind = TemplateStep::Kind::Run;
+      step.entries = uint32_t(entries);
+      step.at = uint32_t(text_from);
+      step.size = uint32_t(size - text_from);
+    } else {
+      step.kind = TemplateStep::Kind::Read;
+      step.at = uint32_t(from);
+      step.size = uint32_t(to - from);
+      size = text_from;
+    }
+    from = Str::npos;
+    entries = 0;
+    as_text = true;
+    space = false;
+  };
+  auto start = [&](size_t i) {
+    if (from != Str::npos) return;
+    from = i;
+    text_from = size;
+  };
+  // Whether each open group holds a hole.
+  bool holds_hole[kMaxTemplateDepth];
+  size_t depth = 0;
+  size_t groups = 0;
+  size_t i = 0;
+  while (i < t.size()) {
+    const char c = t[i];
+    if (char_is(c, kCharSpace)) {
+      ++i;
+    } else if (c == '$') {
+      end_stretch(i);
+      size_t j = i + 1;
+      while (j < t.size() && is_ident_char(t[j])) ++j;
+      TemplateStep& step = steps[count++];
+      step.kind = TemplateStep::Kind::Hole;
+      step.at = uint32_t(i + 1);
+      step.size = uint32_t(j - i - 1);
+      step.used_again = used_again(t, j, t.substr(i + 1, j - i - 1));
+      i = j;
+    } else if (char_is(c, kCharOpen)) {
+      const size_t g = groups++;
+      ZX_ASSERT(depth < kMaxTemplateDepth);
+      holds_hole[depth] = g >= 64 || ((holed >> g) & 1) != 0;
+      if (holds_hole[depth]) {
+        end_stretch(i);
+        TemplateStep& step = steps[count++];
+        step.kind = TemplateStep::Kind::Open;
+        step.delimiter = c == '('   ? Delimiter::Parenthesis
+                         : c == '[' ? Delimiter::Bracket
+                                    : Delimiter::Brace;
+      } else {
+        start(i);
+        if (space) text[size++] = ' ';
+        text[size++] = c;
+        space = false;
+        ++entries;
+      }
+      ++depth;
+      ++i;
+    } else if (char_is(c, kCharClose)) {
+      ZX_ASSERT(depth > 0);
+      --depth;
+      if (holds_hole[depth]) {
+        end_stretch(i);
+        steps[count++].kind = TemplateStep::Kind::Close;
+      } else {
+        text[size++] = c;
+        space = true;
+        ++entries;
+      }
+      ++i;
+    } else {
+      // A leaf: t[i, j).
+      start(i);
+      if (space) text[size++] = ' ';
+      size_t j = i + 1;
+      if (is_ident_char(c)) {
+        while (j < t.size() && is_ident_char(t[j])) ++j;
+        if (j == i + 1 && c == 'r' && j < t.size() && t[j] == '#') {
+          for (++j; j < t.size() && is_ident_char(t[j]);) ++j;
+          as_text = false;
+        }
+        if (!char_is(c, kCharIdentStart)) {
+          for (size_t k = i; k < j; ++k) as_text = as_text && t[k] >= '0' && t[k] <= '9';
+        }
+        for (size_t k = i; k < j; ++k) text[size++] = t[k];
+        space = true;
+      } else {
+        ZX_ASSERT(char_is(c, kCharPunct));
+        const bool joint = j < t.size() && (c == '\'' ? char_is(t[j], kCharIdentStart)
+                                                      : char_is(t[j], kCharPunct) && t[j] != '\'');
+        if (c == '\'' && !joint) as_text = false;
+        if (c == '/' && joint && (t[j] == '/' || t[j] == '*')) as_text = false;
+        text[size++] = c;
+        space = !joint;
+      }
+      ++entries;
+      i = j;
+    }
+  }
+  end_stretch(t.size());
+  ZX_ASSERT(depth == 0);
+  *text_size = size;
+  return count;
+}
+
+Template::Template(Str t) noexcept : source(t) {
+  auto* s = static_cast<TemplateStep*>(std::malloc(max_steps(t.size()) * sizeof(TemplateStep)));
+  auto* x = static_cast<char*>(std::malloc(max_text(t.size())));
+  if (s == nullptr || x == nullptr) {
+    std::free(s);
+    std::free(x);
+    return;
+  }
+  for (size_t i = 0; i < max_steps(t.size()); ++i) new (&s[i]) TemplateStep();
+  size_t size = 0;
+  count = uint32_t(read_template(t, s, x, &size));
+  steps = s;
+  text = x;
+}
+
+void quote(TokenStream& out, Span span, Str t, std::initializer_list<Hole> holes) {
+  // Read at each use, into the arena when one is open.
+  Vec<TemplateStep> steps;
+  steps.resize(max_steps(t.size()));
+  Vec<char> text;
+  text.resize(max_text(t.size()));
+  size_t size = 0;
+  const size_t count = read_template(t, steps.data(), text.data(), &size);
+  fill(out, span, t, steps.data(), count, text.data(), holes);
+}
+
+TokenStream quote(Span span, Str tmpl, std::initializer_list<Hole> holes) {
+  TokenStream out;
+  quote(out, span, tmpl, holes);
+  return out;
+}
+
+}  // namespace zx

@@ -59,8 +59,11 @@ struct Reader {
 };
 
 void put_u32(Vec<uint8_t>& out, uint32_t v) {
-  const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-  out.append(bytes, bytes + 4);
+  uint8_t* p = out.extend(4);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
 
 // Output spans come in runs (a template spanned at one token, a field's
@@ -87,8 +90,7 @@ struct SpanWriter {
 
 void put_text(Vec<uint8_t>& out, Str text) {
   put_u32(out, uint32_t(text.size()));
-  const auto* first = reinterpret_cast<const uint8_t*>(text.data());
-  out.append(first, first + text.size());
+  if (!text.empty()) std::memcpy(out.extend(text.size()), text.data(), text.size());
 }
 
 // Hands `bytes` over as a malloc'd buffer; never empty, so that a null data

@@ -126,8 +126,16 @@ Result<Text> str_value(const Token& literal) {
   size_t close = t.rfind('"');
   if (close == 0 || close == Str::npos) return error_at(literal.span, "invalid string literal");
   Str body = t.substr(1, close - 1);
+  // Up to the first escape or carriage return, the value is the text.
+  size_t plain = 0;
+  while (plain < body.size() && body[plain] != '\\' && body[plain] != '\r') ++plain;
+  if (plain == body.size()) {
+    out.assign(body);
+    return out;
+  }
   out.reserve(body.size());
-  for (size_t i = 0; i < body.size(); ++i) {
+  out += body.substr(0, plain);
+  for (size_t i = plain; i < body.size(); ++i) {
     char c = body[i];
     if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;  // CRLF reads as LF
     if (c != '\\') {

@@ -9,10 +9,40 @@
 // only a few deep.
 #include "quote.h"
 
+#include <cstdlib>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <atomic>
+#endif
+
 #include "result.h"
 
 namespace zx {
 namespace {
+
+#if defined(_MSC_VER) && !defined(__clang__)
+const TemplateRead* load_acquire(const TemplateRead* const* slot) {
+  return std::atomic_ref<const TemplateRead* const>(*slot).load(std::memory_order_acquire);
+}
+// Sets `*slot` to `fresh` unless another thread set it first; returns what
+// it holds then.
+const TemplateRead* publish(const TemplateRead** slot, const TemplateRead* fresh) {
+  const TemplateRead* expected = nullptr;
+  std::atomic_ref<const TemplateRead*>(*slot).compare_exchange_strong(
+      expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire);
+  return expected == nullptr ? fresh : expected;
+}
+#else
+// The compiler's own atomics: <atomic> would cost this unit more to compile
+// than the rest of it.
+const TemplateRead* load_acquire(const TemplateRead* const* slot) {
+  return __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+}
+const TemplateRead* publish(const TemplateRead** slot, const TemplateRead* fresh) {
+  const TemplateRead* expected = nullptr;
+  __atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+  return expected == nullptr ? fresh : expected;
+}
+#endif
 
 const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
   for (const Hole& h : holes)
@@ -22,17 +52,19 @@ const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
 
 }  // namespace
 
-// Writes what `t` was read into. A Run away from the call site is read back
-// into tokens, which its text gives exactly.
-void fill(TokenStream& out, Span span, Str t, const TemplateStep* steps, size_t count,
-          const char* text, std::initializer_list<Hole> holes) {
+// A Run away from the call site is read back into tokens, which its text
+// gives exactly.
+void fill(TokenStream& out, Span span, Str t, const TemplateRead& read,
+          std::initializer_list<Hole> holes) {
+  const bool runs = span.is_call_site();
   // Room for the whole template at once, instead of a series of doublings
-  // that each move every token so far: about a token per two characters of
-  // template text, and the holes' own tokens.
-  size_t more = t.size() / 2;
+  // that each move every token so far.
+  size_t more = runs ? read.site_entries : read.entries;
   for (const Hole& h : holes) more += h.stream ? h.stream->size() : 1;
   out.tokens.reserve(out.size() + more);
-  const bool runs = span.is_call_site();
+  const TemplateStep* steps = read.steps;
+  const size_t count = read.count;
+  const char* text = read.text;
   size_t open[kMaxTemplateDepth];
   size_t depth = 0;
   for (size_t k = 0; k < count; ++k) {
@@ -73,9 +105,19 @@ void fill(TokenStream& out, Span span, Str t, const TemplateStep* steps, size_t 
   }
 }
 
+// The first fill reads the template and publishes what it read; should two
+// threads race to it, one block wins and the other is freed. The block is
+// never freed after that: the template keeps it for the life of the
+// process, as constant data.
 void quote(TokenStream& out, Span span, const Template& t, std::initializer_list<Hole> holes) {
-  if (t.steps == nullptr) return quote(out, span, t.source, holes);
-  fill(out, span, t.source, t.steps, t.count, t.text, holes);
+  const TemplateRead* read = load_acquire(&t.read);
+  if (read == nullptr) {
+    const TemplateRead* fresh = read_template_block(t.source);
+    if (fresh == nullptr) return quote(out, span, t.source, holes);
+    read = publish(&t.read, fresh);
+    if (read != fresh) std::free(const_cast<TemplateRead*>(fresh));
+  }
+  fill(out, span, t.source, *read, holes);
 }
 
 TokenStream quote(Span span, const Template& t, std::initializer_list<Hole> holes) {

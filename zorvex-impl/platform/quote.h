@@ -6,12 +6,11 @@
 // Template text is this engine's own constant text; it holds identifiers,
 // punctuation, groups, lifetimes and unsuffixed integers only.
 //
-// A template kept in a function-local `static const Template` is read once,
-// the first time that function runs, and every later fill writes what was
-// read: reading is most of what a template costs, and the same few dozen are
-// filled for every derive. What was read is constant from then on: C++
-// initializes a function-local static once even when the compiler runs
-// derives on several threads, and nothing writes it again.
+// A template kept in a `static const Template` is read once, by its first
+// fill, and every later fill writes what was read: reading is most of what a
+// template costs, and the same few dozen are filled for every derive. What
+// was read is published with one atomic exchange, so derives running on
+// several threads at once agree on it, and is constant from then on.
 #pragma once
 
 #include <initializer_list>
@@ -54,30 +53,42 @@ struct TemplateStep {
 // How deep a template may nest its groups.
 constexpr size_t kMaxTemplateDepth = 32;
 
+// What a template was read into.
+struct TemplateRead {
+  const TemplateStep* steps = nullptr;
+  uint32_t count = 0;
+  const char* text = nullptr;  // the Runs' text
+  // The entries it writes besides its holes' own, at the call site (a Run
+  // being one) and elsewhere.
+  uint32_t site_entries = 0;
+  uint32_t entries = 0;
+};
+
 // Reads `t` into `steps` and `text`, which have room for `t.size() + 1`
-// steps and `2 * t.size() + 1` characters; returns the number of steps and
-// sets `*text_size`.
-size_t read_template(Str t, TemplateStep* steps, char* text, size_t* text_size) noexcept;
-// Writes the tokens of a template read into `steps` (whose Runs' text is
-// `text`), every token with `span` but the holes' own.
-void fill(TokenStream& out, Span span, Str t, const TemplateStep* steps, size_t count,
-          const char* text, std::initializer_list<Hole> holes);
+// steps and `2 * t.size() + 1` characters.
+TemplateRead read_template(Str t, TemplateStep* steps, char* text) noexcept;
+// Writes the tokens of template `t`, every token with `span` but the holes'
+// own.
+void fill(TokenStream& out, Span span, Str t, const TemplateRead& read,
+          std::initializer_list<Hole> holes);
 
 class Template {
  public:
-  // Never fails: out of memory, it keeps only the source and is read at
-  // every use.
-  explicit Template(Str source) noexcept;
-  // What a template is read into stays for the life of the process, as
-  // constant data does: it is not freed at exit.
+  // Keeps only the text, so that a static Template is initialized as
+  // constant data, with nothing to run where it is declared.
+  constexpr explicit Template(Str text) noexcept : source(text) {}
   Template(const Template&) = delete;
   Template& operator=(const Template&) = delete;
 
   Str source;
-  const TemplateStep* steps = nullptr;
-  uint32_t count = 0;
-  const char* text = nullptr;  // the Runs' text
+  // What the text was read into: set once, by the first fill, and kept for
+  // the life of the process (see quote.cpp).
+  mutable const TemplateRead* read = nullptr;
 };
+
+// The text read into one block of its own, from the heap and never from an
+// arena; null when out of memory.
+const TemplateRead* read_template_block(Str t) noexcept;
 
 void quote(TokenStream& out, Span span, Str tmpl, std::initializer_list<Hole> holes = {});
 TokenStream quote(Span span, Str tmpl, std::initializer_list<Hole> holes = {});

@@ -73,10 +73,12 @@ size_t max_text(size_t size) {
 // the first, except after an opening delimiter or a joint punctuation
 // character, and before a closing delimiter. Any other stretch is read into
 // tokens at each use.
-size_t read_template(Str t, TemplateStep* steps, char* text, size_t* text_size) noexcept {
+TemplateRead read_template(Str t, TemplateStep* steps, char* text) noexcept {
   const uint64_t holed = groups_with_holes(t);
   size_t count = 0;
   size_t size = 0;
+  size_t site_entries = 0;
+  size_t all_entries = 0;
   // The stretch being read.
   size_t from = Str::npos;
   size_t entries = 0;
@@ -89,12 +91,15 @@ size_t read_template(Str t, TemplateStep* steps, char* text, size_t* text_size) 
   auto end_stretch = [&](size_t to) {
     if (from == Str::npos) return;
     TemplateStep& step = steps[count++];
+    all_entries += entries;
     if (as_text && entries >= kMinRun) {
+      site_entries += 1;
       step.kind = TemplateStep::Kind::Run;
       step.entries = uint32_t(entries);
       step.at = uint32_t(text_from);
       step.size = uint32_t(size - text_from);
     } else {
+      site_entries += entries;
       step.kind = TemplateStep::Kind::Read;
       step.at = uint32_t(from);
       step.size = uint32_t(to - from);
@@ -135,6 +140,8 @@ size_t read_template(Str t, TemplateStep* steps, char* text, size_t* text_size) 
       holds_hole[depth] = g >= 64 || ((holed >> g) & 1) != 0;
       if (holds_hole[depth]) {
         end_stretch(i);
+        ++site_entries;
+        ++all_entries;
         TemplateStep& step = steps[count++];
         step.kind = TemplateStep::Kind::Open;
         step.delimiter = c == '('   ? Delimiter::Parenthesis
@@ -154,6 +161,8 @@ size_t read_template(Str t, TemplateStep* steps, char* text, size_t* text_size) 
       --depth;
       if (holds_hole[depth]) {
         end_stretch(i);
+        ++site_entries;
+        ++all_entries;
         steps[count++].kind = TemplateStep::Kind::Close;
       } else {
         text[size++] = c;
@@ -192,23 +201,25 @@ size_t read_template(Str t, TemplateStep* steps, char* text, size_t* text_size) 
   }
   end_stretch(t.size());
   ZX_ASSERT(depth == 0);
-  *text_size = size;
-  return count;
+  TemplateRead read;
+  read.steps = steps;
+  read.count = uint32_t(count);
+  read.text = text;
+  read.site_entries = uint32_t(site_entries);
+  read.entries = uint32_t(all_entries);
+  return read;
 }
 
-Template::Template(Str t) noexcept : source(t) {
-  auto* s = static_cast<TemplateStep*>(std::malloc(max_steps(t.size()) * sizeof(TemplateStep)));
-  auto* x = static_cast<char*>(std::malloc(max_text(t.size())));
-  if (s == nullptr || x == nullptr) {
-    std::free(s);
-    std::free(x);
-    return;
-  }
+const TemplateRead* read_template_block(Str t) noexcept {
+  // The record, then its steps, then the Runs' text.
+  const size_t head = sizeof(TemplateRead);
+  const size_t steps = max_steps(t.size()) * sizeof(TemplateStep);
+  void* block = std::malloc(head + steps + max_text(t.size()));
+  if (block == nullptr) return nullptr;
+  char* base = static_cast<char*>(block);
+  auto* s = reinterpret_cast<TemplateStep*>(base + head);
   for (size_t i = 0; i < max_steps(t.size()); ++i) new (&s[i]) TemplateStep();
-  size_t size = 0;
-  count = uint32_t(read_template(t, s, x, &size));
-  steps = s;
-  text = x;
+  return new (block) TemplateRead(read_template(t, s, base + head + steps));
 }
 
 void quote(TokenStream& out, Span span, Str t, std::initializer_list<Hole> holes) {
@@ -217,9 +228,7 @@ void quote(TokenStream& out, Span span, Str t, std::initializer_list<Hole> holes
   steps.resize(max_steps(t.size()));
   Vec<char> text;
   text.resize(max_text(t.size()));
-  size_t size = 0;
-  const size_t count = read_template(t, steps.data(), text.data(), &size);
-  fill(out, span, t, steps.data(), count, text.data(), holes);
+  fill(out, span, t, read_template(t, steps.data(), text.data()), holes);
 }
 
 TokenStream quote(Span span, Str tmpl, std::initializer_list<Hole> holes) {

@@ -174,8 +174,18 @@ void append_hex(Text& out, unsigned value) {
 }  // namespace
 
 Text string_literal(Str value) {
-  Text out = "\"";
-  for (size_t i = 0; i < value.size(); ++i) {
+  // Most messages need no escape: the part before the first that may is
+  // copied at once.
+  size_t plain = 0;
+  while (plain < value.size() && value[plain] >= 0x20 && value[plain] < 0x7f &&
+         value[plain] != '"' && value[plain] != '\\') {
+    ++plain;
+  }
+  Text out;
+  out.reserve(value.size() + 2);
+  out += '"';
+  out += value.substr(0, plain);
+  for (size_t i = plain; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(value[i]);
     switch (c) {
       case '"':

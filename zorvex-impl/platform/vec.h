@@ -171,6 +171,16 @@ class Vec {
     size_ += other.size_;
     other.size_ = 0;
   }
+  // Makes room for `n` more elements at the end and returns the first of
+  // them, unset: for plain bytes written through the pointer at once, where
+  // a copy of a few would otherwise be a call.
+  T* extend(size_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    reserve(size_ + n);
+    T* p = data_ + size_;
+    size_ += n;
+    return p;
+  }
   // Copies [first, last) onto the end.
   void append(const T* first, const T* last) {
     reserve(size_ + size_t(last - first));

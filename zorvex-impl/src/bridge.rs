@@ -22,8 +22,9 @@
 //!
 //! Nothing may reach the compiler as a panic: both directions walk the tokens
 //! with an explicit stack (user input can nest groups arbitrarily deep), the
-//! engine's answer is validated before anything is built from it, and any
-//! failure left over becomes a `compile_error!` at the call site.
+//! engine's answer is checked as it is read (an identifier by `Ident::new`
+//! itself, whose refusal is a panic caught here), and any failure left over
+//! becomes a `compile_error!` at the call site.
 
 use proc_macro::{
     token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
@@ -682,54 +683,22 @@ fn plain_string(text: &[u8]) -> Option<&str> {
 }
 
 fn make_ident(text: &[u8], span: Span) -> Result<Ident, &'static str> {
-    if is_ascii_ident(text) {
-        // SAFETY: an ASCII identifier is ASCII, hence UTF-8.
-        return Ok(Ident::new(
-            unsafe { std::str::from_utf8_unchecked(text) },
-            span,
-        ));
-    }
-    let text = utf8(text)?;
-    if let Some(name) = text.strip_prefix("r#") {
+    if text.len() > 2 && text[0] == b'r' && text[1] == b'#' {
+        let name = utf8(&text[2..])?;
         // These cannot be raw identifiers; `Ident::new_raw` would panic.
         if !is_ident(name) || matches!(name, "_" | "crate" | "self" | "super" | "Self") {
             return Err("invalid raw identifier");
         }
         return Ok(Ident::new_raw(name, span));
     }
-    if !is_ident(text) {
-        return Err("invalid identifier");
-    }
+    let text = utf8(text)?;
+    // `Ident::new` checks the name itself, an ASCII one without a call into
+    // the compiler, in the standard library's optimized code: checked here
+    // too, byte by byte and unoptimized, every identifier of the output cost
+    // as much again. A name it refuses panics, which the bridge turns into an
+    // internal error like any other.
     Ok(Ident::new(text, span))
 }
-
-/// The common case, checked without decoding characters, by a table: every
-/// identifier of the output is checked, unoptimized.
-fn is_ascii_ident(text: &[u8]) -> bool {
-    // Of the bytes the table accepts, only digits sort before `A`.
-    if text.is_empty() || text[0] <= b'9' {
-        return false;
-    }
-    let mut i = 0;
-    while i < text.len() {
-        if !IDENT_BYTES[text[i] as usize] {
-            return false;
-        }
-        i += 1;
-    }
-    true
-}
-
-static IDENT_BYTES: [bool; 256] = {
-    let mut table = [false; 256];
-    let mut c = 0;
-    while c < 256 {
-        let b = c as u8;
-        table[c] = b.is_ascii_alphanumeric() || b == b'_';
-        c += 1;
-    }
-    table
-};
 
 // An approximation of XID_Start/XID_Continue from the standard library's
 // classes. It agrees on everything the engine writes (ASCII names and names

@@ -165,9 +165,10 @@ TokenStream error_trait_impl(const Generics& generics, const SplitGenerics& spli
       "impl $ig ::zorvex::__private::Error for $ty $tg $where { $source $provide }");
   const Template& error_impl = kErrorTraitImpl;
   TokenStream out;
-  // What the template reserves for itself, and the rest.
-  out.tokens.reserve(error_impl.source.size() / 2 + split.impl_generics.size() +
-                     split.ty_generics.size() + error_where.size() + (source ? source->size() : 0) +
+  // Room for the impl and what is appended after it; the template writes a
+  // dozen entries itself, each of its Runs being one.
+  out.tokens.reserve(12 + split.impl_generics.size() + split.ty_generics.size() +
+                     error_where.size() + (source ? source->size() : 0) +
                      (provide ? provide->size() : 0) + 1 + after);
   quote(out, site, error_impl,
         {{"ig", split.impl_generics},

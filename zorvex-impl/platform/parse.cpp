@@ -80,6 +80,17 @@ Optional<Cursor> punct_end(Cursor cursor, Str chars) noexcept {
   return cursor;
 }
 
+// The entry at the cursor when it is the token a peek looks at: not the end,
+// and not an invisible group, which the cursor's lookups see through. The
+// parser peeks at most tokens several times, and this spares each peek the
+// walk.
+const Token* plain_entry(const Cursor& cursor) noexcept {
+  if (cursor.eof()) return nullptr;
+  const Token& t = cursor.entry();
+  if (t.kind == Token::Kind::Group && t.delimiter == Delimiter::None) return nullptr;
+  return &t;
+}
+
 bool is_lit_str(const Token& t) noexcept {
   if (t.kind != Token::Kind::Literal || t.text.empty()) return false;
   if (t.text[0] == '"') return true;
@@ -130,6 +141,9 @@ Error ParseStream::error(Str text) const {
 }
 
 bool ParseStream::peek_ident() const noexcept {
+  if (const Token* t = plain_entry(cur_)) {
+    return t->kind == Token::Kind::Ident && !is_reserved_word(t->text);
+  }
   auto leaf = cur_.ident();
   return leaf && !is_reserved_word(leaf->token->text);
 }
@@ -139,11 +153,18 @@ bool ParseStream::peek_any_ident() const noexcept {
 }
 
 bool ParseStream::peek_keyword(Str kw) const noexcept {
+  if (const Token* t = plain_entry(cur_)) return t->kind == Token::Kind::Ident && t->text == kw;
   auto leaf = cur_.ident();
   return leaf && leaf->token->text == kw;
 }
 
 bool ParseStream::peek_punct(Str chars) const noexcept {
+  if (chars.empty()) return false;
+  // A first character that differs, or a single one, needs no walk.
+  if (const Token* t = plain_entry(cur_)) {
+    if (t->kind != Token::Kind::Punct || t->ch != chars[0] || t->ch == '\'') return false;
+    if (chars.size() == 1) return true;
+  }
   return punct_end(cur_, chars).has_value();
 }
 

@@ -21,7 +21,8 @@ namespace {
 
 #if defined(_MSC_VER) && !defined(__clang__)
 const TemplateRead* load_acquire(const TemplateRead* const* slot) {
-  return std::atomic_ref<const TemplateRead* const>(*slot).load(std::memory_order_acquire);
+  return std::atomic_ref<const TemplateRead*>(*const_cast<const TemplateRead**>(slot))
+      .load(std::memory_order_acquire);
 }
 // Sets `*slot` to `fresh` unless another thread set it first; returns what
 // it holds then.
@@ -81,8 +82,14 @@ void fill(TokenStream& out, Span span, Str t, const TemplateRead& read,
           out.read(Str(text + step.at, step.size), span);
         }
         break;
-      case TemplateStep::Kind::Read:
-        out.read(t.substr(step.at, step.size), span);
+      case TemplateStep::Kind::Ident:
+        out.ident(t.substr(step.at, step.size), span);
+        break;
+      case TemplateStep::Kind::Literal:
+        out.literal(t.substr(step.at, step.size), span);
+        break;
+      case TemplateStep::Kind::Punct:
+        out.punct(step.ch, step.spacing, span);
         break;
       case TemplateStep::Kind::Hole: {
         const Hole* hole = find_hole(holes, t.substr(step.at, step.size));

@@ -38,15 +38,19 @@ struct Hole {
 };
 
 // What a template is read into: steps that write a stretch of text as one
-// Run entry (see token.h) or as tokens, fill a hole, or open or close a
-// group that holds one.
+// Run entry (see token.h), write one token, fill a hole, or open or close a
+// group.
 struct TemplateStep {
-  enum class Kind : uint8_t { Run, Read, Hole, Open, Close };
-  Kind kind = Kind::Read;
+  enum class Kind : uint8_t { Run, Ident, Literal, Punct, Hole, Open, Close };
+  Kind kind = Kind::Punct;
   Delimiter delimiter = Delimiter::Parenthesis;  // Open
+  Spacing spacing = Spacing::Alone;              // Punct
+  char ch = 0;                                   // Punct
   bool used_again = false;                       // Hole: the template uses it again further on
   uint32_t entries = 0;                          // Run: the entries it stands for
-  uint32_t at = 0;  // Run: in `text`; Read and Hole (its name): in `source`
+  // Run: its text in the read's `text`; Ident, Literal and Hole (its name):
+  // in the template.
+  uint32_t at = 0;
   uint32_t size = 0;
 };
 

@@ -65,6 +65,55 @@ size_t max_text(size_t size) {
   return 2 * size + 1;
 }
 
+// A step per token of t[from, to), which holds no hole and closes every
+// group it opens, read as TokenStream::read reads that text; returns the
+// number of steps then.
+size_t token_steps(Str t, size_t from, size_t to, TemplateStep* steps, size_t count) noexcept {
+  size_t i = from;
+  while (i < to) {
+    const char c = t[i];
+    if (char_is(c, kCharSpace)) {
+      ++i;
+      continue;
+    }
+    TemplateStep& step = steps[count++];
+    if (is_ident_char(c)) {
+      size_t j = i;
+      while (j < to && is_ident_char(t[j])) ++j;
+      if (char_is(c, kCharIdentStart)) {
+        if (j == i + 1 && c == 'r' && j < to && t[j] == '#') {
+          for (++j; j < to && is_ident_char(t[j]);) ++j;
+        }
+        step.kind = TemplateStep::Kind::Ident;
+      } else {
+        step.kind = TemplateStep::Kind::Literal;
+      }
+      step.at = uint32_t(i);
+      step.size = uint32_t(j - i);
+      i = j;
+    } else if (char_is(c, kCharOpen)) {
+      step.kind = TemplateStep::Kind::Open;
+      step.delimiter = c == '('   ? Delimiter::Parenthesis
+                       : c == '[' ? Delimiter::Bracket
+                                  : Delimiter::Brace;
+      ++i;
+    } else if (char_is(c, kCharClose)) {
+      step.kind = TemplateStep::Kind::Close;
+      ++i;
+    } else {
+      ZX_ASSERT(char_is(c, kCharPunct));
+      const bool joint =
+          i + 1 < to && (c == '\'' ? char_is(t[i + 1], kCharIdentStart)
+                                   : char_is(t[i + 1], kCharPunct) && t[i + 1] != '\'');
+      step.kind = TemplateStep::Kind::Punct;
+      step.ch = c;
+      step.spacing = joint ? Spacing::Joint : Spacing::Alone;
+      ++i;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 // A stretch of text that holds no hole and closes every group it opens is a
@@ -90,19 +139,17 @@ TemplateRead read_template(Str t, TemplateStep* steps, char* text) noexcept {
   bool space = false;
   auto end_stretch = [&](size_t to) {
     if (from == Str::npos) return;
-    TemplateStep& step = steps[count++];
     all_entries += entries;
     if (as_text && entries >= kMinRun) {
       site_entries += 1;
+      TemplateStep& step = steps[count++];
       step.kind = TemplateStep::Kind::Run;
       step.entries = uint32_t(entries);
       step.at = uint32_t(text_from);
       step.size = uint32_t(size - text_from);
     } else {
       site_entries += entries;
-      step.kind = TemplateStep::Kind::Read;
-      step.at = uint32_t(from);
-      step.size = uint32_t(to - from);
+      count = token_steps(t, from, to, steps, count);
       size = text_from;
     }
     from = Str::npos;

@@ -42,11 +42,13 @@ bool peek_fn_args(const ParseStream& input) {
 // PathIdent: IDENTIFIER | `super` | `self` | `Self` | `crate`
 Result<PathSegment> path_segment(ParseStream& input, bool expr_style, int depth) {
   PathSegment segment;
-  if (peek_path_keyword(input)) {
+  // A plain name is none of the keywords a path may hold.
+  const bool plain = input.peek_ident();
+  if (!plain && peek_path_keyword(input)) {
     ZX_TRY(segment.ident, input.parse_any_ident());
     return segment;
   }
-  if (input.peek_keyword("Self")) {
+  if (!plain && input.peek_keyword("Self")) {
     ZX_TRY(segment.ident, input.parse_any_ident());
   } else {
     ZX_TRY(segment.ident, input.parse_ident());

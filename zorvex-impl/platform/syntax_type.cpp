@@ -315,6 +315,9 @@ Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth) {
   const int inner = depth + 1;
   const Cursor begin = input.cursor();
   if (input.peek_group(Delimiter::None)) return group_type(input, begin, inner);
+  // Most types start with a plain name, which none of the keywords tried
+  // below is: a path, decided without trying them.
+  if (input.peek_ident()) return path_type(input, begin, allow_plus, false, inner);
 
   bool has_binder = false;
   Lookahead lookahead(input);

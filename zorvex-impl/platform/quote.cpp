@@ -3,8 +3,9 @@
 // opens, is written as one Run entry: the text the bridge would send for its
 // tokens (see put_run in bridge.cpp), made once from the template. Most
 // generated code is such text, and its tokens were made here only to be
-// printed again there. A shorter stretch, or one the bridge would not send as
-// text, is read into tokens at each fill. Group nesting uses an explicit
+// printed again there. A shorter stretch, one the bridge would not send as
+// text, and any stretch away from the call site is written token by token,
+// from the steps it was read into. Group nesting uses an explicit
 // stack, of fixed size since templates are this engine's own text and nest
 // only a few deep.
 #include "quote.h"
@@ -53,8 +54,8 @@ const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
 
 }  // namespace
 
-// A Run away from the call site is read back into tokens, which its text
-// gives exactly.
+// Away from the call site, a Run's tokens are written one by one from the
+// steps that follow it.
 void fill(TokenStream& out, Span span, Str t, const TemplateRead& read,
           std::initializer_list<Hole> holes) {
   const bool runs = span.is_call_site();
@@ -78,8 +79,7 @@ void fill(TokenStream& out, Span span, Str t, const TemplateRead& read,
           run.len = step.entries;
           run.span = span;
           run.text.assign(Str(text + step.at, step.size));
-        } else {
-          out.read(Str(text + step.at, step.size), span);
+          k += step.skip;
         }
         break;
       case TemplateStep::Kind::Ident:

@@ -48,6 +48,7 @@ struct TemplateStep {
   char ch = 0;                                   // Punct
   bool used_again = false;                       // Hole: the template uses it again further on
   uint32_t entries = 0;                          // Run: the entries it stands for
+  uint32_t skip = 0;                             // Run: the steps of its tokens, which follow it
   // Run: its text in the read's `text`; Ident, Literal and Hole (its name):
   // in the template.
   uint32_t at = 0;
@@ -68,7 +69,7 @@ struct TemplateRead {
   uint32_t entries = 0;
 };
 
-// Reads `t` into `steps` and `text`, which have room for `t.size() + 1`
+// Reads `t` into `steps` and `text`, which have room for `2 * t.size() + 1`
 // steps and `2 * t.size() + 1` characters.
 TemplateRead read_template(Str t, TemplateStep* steps, char* text) noexcept;
 // Writes the tokens of template `t`, every token with `span` but the holes'

@@ -56,10 +56,11 @@ uint64_t groups_with_holes(Str t) {
 }
 
 // The most steps and Run text a template of `size` characters reads into: a
-// step per character and one more, and a Run's text is at most twice as long
-// as its template text (a space before each token).
+// step per character, once more for a Run's own step over its tokens' steps,
+// and one more; a Run's text is at most twice as long as its template text (a
+// space before each token).
 size_t max_steps(size_t size) {
-  return size + 1;
+  return 2 * size + 1;
 }
 size_t max_text(size_t size) {
   return 2 * size + 1;
@@ -120,8 +121,9 @@ size_t token_steps(Str t, size_t from, size_t to, TemplateStep* steps, size_t co
 // Run when it has kMinRun entries or more and the bridge would send all of it
 // as text, written as the bridge writes text: a space before each token but
 // the first, except after an opening delimiter or a joint punctuation
-// character, and before a closing delimiter. Any other stretch is read into
-// tokens at each use.
+// character, and before a closing delimiter. A Run's step is followed by the
+// steps of its tokens, for a fill away from the call site; any other stretch
+// is only those.
 TemplateRead read_template(Str t, TemplateStep* steps, char* text) noexcept {
   const uint64_t holed = groups_with_holes(t);
   size_t count = 0;
@@ -147,6 +149,9 @@ TemplateRead read_template(Str t, TemplateStep* steps, char* text) noexcept {
       step.entries = uint32_t(entries);
       step.at = uint32_t(text_from);
       step.size = uint32_t(size - text_from);
+      const size_t tokens = count;
+      count = token_steps(t, from, to, steps, count);
+      step.skip = uint32_t(count - tokens);
     } else {
       site_entries += entries;
       count = token_steps(t, from, to, steps, count);

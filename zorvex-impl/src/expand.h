@@ -10,6 +10,8 @@
 
 namespace zx {
 
+class Template;  // quote.h
+
 TokenStream derive(const DeriveInput& node);
 Result<TokenStream> try_expand(const DeriveInput& node);
 
@@ -20,7 +22,7 @@ TokenStream impl_enum(ast::Enum input);      // expand_enum.cpp
 TokenStream member_tokens(const MemberUnraw& member);
 TokenStream type_tokens(const ast::Field& field);
 Token call_site_ident(const Token& ident);
-TokenStream absolute_path(Span span, Str path);
+TokenStream absolute_path(Span span, const Template& path);
 TokenStream fields_pat(const Vec<ast::Field>& fields);
 Optional<TokenStream> use_as_display(bool uses_display_adapter);
 TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace,

@@ -38,7 +38,8 @@ void source_arm(TokenStream& out, const Token& ty, const ast::Variant& variant,
     }
     TokenStream member = member_tokens(only.member);
     const Span span = variant.attrs.transparent->span;
-    TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
+    static const Template kErrorSource("::zorvex::__private::Error::source");
+    TokenStream error_source = absolute_path(span, kErrorSource);
     static const Template kSourceArm2("$error_source(transparent.as_dyn_error())");
     TokenStream forward = quote(span, kSourceArm2, {{"error_source", error_source}});
     static const Template kSourceArm3("$ty::$variant {$member: transparent} => $forward,");
@@ -82,7 +83,8 @@ TokenStream source_provide(const ast::Field& source, Span span) {
   const Token source_var = ident_token("source", Span::call_site());
   const Token request = ident_token("request", Span::call_site());
   if (type_is_option(*source.ty)) {
-    TokenStream some = absolute_path(span, "::core::option::Option::Some");
+    static const Template kSome("::core::option::Option::Some");
+    TokenStream some = absolute_path(span, kSome);
     static const Template kSourceProvide(
         "if let $some(source) = $source { "
         "source.zorvex_provide($request); }");

@@ -32,7 +32,7 @@ Token call_site_ident(const Token& ident) {
 // 2015 crate would look the path up in its own root, where `core` is not.
 // Only the path moves to the call site's hygiene: a template's other tokens
 // keep the user's, so no error gains a note that it comes from the derive.
-TokenStream absolute_path(Span span, Str path) {
+TokenStream absolute_path(Span span, const Template& path) {
   return quote(located_at(span, Span::call_site()), path);
 }
 
@@ -80,11 +80,12 @@ TokenStream from_initializer(const ast::Field& from, const ast::Field* backtrace
   Optional<TokenStream> backtrace_init;
   if (backtrace != nullptr) {
     TokenStream backtrace_member = member_tokens(backtrace->member);
-    const char* capture =
-        type_is_option(*backtrace->ty)
-            ? "$member: ::core::option::Option::Some(::zorvex::__private::Backtrace::capture()),"
-            : "$member: ::core::convert::From::from(::zorvex::__private::Backtrace::capture()),";
-    backtrace_init = quote(site, capture, {{"member", zx::move(backtrace_member)}});
+    static const Template kCaptureSome(
+        "$member: ::core::option::Option::Some(::zorvex::__private::Backtrace::capture()),");
+    static const Template kCaptureFrom(
+        "$member: ::core::convert::From::from(::zorvex::__private::Backtrace::capture()),");
+    backtrace_init = quote(site, type_is_option(*backtrace->ty) ? kCaptureSome : kCaptureFrom,
+                           {{"member", zx::move(backtrace_member)}});
   }
   static const Template kFromInitializer2("{ $member: $some_source, $backtrace_init }");
   return quote(site, kFromInitializer2,
@@ -135,7 +136,8 @@ void from_impl(TokenStream& out, const ast::Field& from, const ast::Field* backt
       "#[allow(deprecated, unused_qualifications, "
       "clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]");
   quote(out, site, kFromImpl2);
-  TokenStream from_trait = absolute_path(span, "::core::convert::From");
+  static const Template kFromTrait("::core::convert::From");
+  TokenStream from_trait = absolute_path(span, kFromTrait);
   static const Template kFromImpl3(
       "#[automatically_derived] impl $ig $from_trait<$from_type> for $ty $tg "
       "$where { $function }");

@@ -24,7 +24,8 @@ Optional<TokenStream> source_body(const ast::Struct& input, InferredBounds& erro
     if (only.uses_type_param) error_bounds.insert(type_tokens(only), error_trait_bound());
     TokenStream member = member_tokens(only.member);
     const Span span = input.attrs.transparent->span;
-    TokenStream error_source = absolute_path(span, "::zorvex::__private::Error::source");
+    static const Template kErrorSource("::zorvex::__private::Error::source");
+    TokenStream error_source = absolute_path(span, kErrorSource);
     static const Template kSourceBody("$error_source(self.$member.as_dyn_error())");
     return quote(span, kSourceBody,
                  {{"error_source", zx::move(error_source)}, {"member", zx::move(member)}});
@@ -74,7 +75,8 @@ Optional<TokenStream> provide_method(const ast::Struct& input) {
     TokenStream request_ident;
     request_ident.ident("request", site);
     TokenStream source_member = member_tokens(source->member);
-    TokenStream some = absolute_path(source->member.span(), "::core::option::Option::Some");
+    static const Template kSome("::core::option::Option::Some");
+    TokenStream some = absolute_path(source->member.span(), kSome);
     static const Template kProvideMethod3(
         "if let $some(source) = &self.$member { "
         "source.zorvex_provide($request); }");

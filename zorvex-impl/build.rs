@@ -949,15 +949,17 @@ fn unit_count() -> usize {
 }
 
 // The sources whose loops run for every token of every derive: the token
-// stream, the token buffer and its cursor, template filling and the bridge.
-// They are compiled optimized; the rest, which runs a few times per derive,
-// at a level that costs less to compile.
-const HOT: [&str; 5] = [
+// stream, the token buffer and its cursor, template filling and the bridge,
+// and the storage every vector takes. They are compiled optimized; the rest,
+// which runs a few times per derive, at a level that costs less to compile.
+const HOT: [&str; 7] = [
     "token.cpp",
     "buffer.cpp",
     "parse.cpp",
     "quote.cpp",
     "bridge.cpp",
+    "arena.cpp",
+    "vec.cpp",
 ];
 
 // How many units hold the hot sources. Those are the first units, and the

@@ -95,7 +95,9 @@ class Vec {
     }
     return *this;
   }
+  // Most vectors die empty, never having had storage: no call for them.
   ~Vec() {
+    if (data_ == nullptr) return;
     destroy(data_, size_);
     vec_free(data_);
   }

@@ -4,6 +4,7 @@
 // next character is punctuation too (a lifetime's apostrophe is joint to its
 // name, and nothing is joint to an apostrophe).
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "chars.h"
@@ -263,15 +264,34 @@ TemplateRead read_template(Str t, TemplateStep* steps, char* text) noexcept {
 }
 
 const TemplateRead* read_template_block(Str t) noexcept {
+  // Read into room for the most a template of its length can take, then
+  // moved into a block of just what it took, which the template keeps for
+  // the life of the process: the room asked for first is a few times more.
+  const size_t most = max_steps(t.size());
+  void* scratch = std::malloc(most * sizeof(TemplateStep) + max_text(t.size()));
+  if (scratch == nullptr) return nullptr;
+  auto* s = static_cast<TemplateStep*>(scratch);
+  for (size_t i = 0; i < most; ++i) new (&s[i]) TemplateStep();
+  char* scratch_text = static_cast<char*>(scratch) + most * sizeof(TemplateStep);
+  TemplateRead read = read_template(t, s, scratch_text);
+  size_t text_size = 0;
+  for (uint32_t i = 0; i < read.count; ++i) {
+    const size_t end = size_t(s[i].at) + s[i].size;
+    if (s[i].kind == TemplateStep::Kind::Run && end > text_size) text_size = end;
+  }
   // The record, then its steps, then the Runs' text.
   const size_t head = sizeof(TemplateRead);
-  const size_t steps = max_steps(t.size()) * sizeof(TemplateStep);
-  void* block = std::malloc(head + steps + max_text(t.size()));
-  if (block == nullptr) return nullptr;
-  char* base = static_cast<char*>(block);
-  auto* s = reinterpret_cast<TemplateStep*>(base + head);
-  for (size_t i = 0; i < max_steps(t.size()); ++i) new (&s[i]) TemplateStep();
-  return new (block) TemplateRead(read_template(t, s, base + head + steps));
+  const size_t steps = read.count * sizeof(TemplateStep);
+  void* block = std::malloc(head + steps + text_size);
+  if (block != nullptr) {
+    char* base = static_cast<char*>(block);
+    if (steps != 0) std::memcpy(base + head, s, steps);
+    if (text_size != 0) std::memcpy(base + head + steps, scratch_text, text_size);
+    read.steps = reinterpret_cast<const TemplateStep*>(base + head);
+    read.text = base + head + steps;
+  }
+  std::free(scratch);
+  return block == nullptr ? nullptr : new (block) TemplateRead(read);
 }
 
 void quote(TokenStream& out, Span span, Str t, std::initializer_list<Hole> holes) {

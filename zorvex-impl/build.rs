@@ -97,7 +97,18 @@ use std::time::Duration;
 // time (callgrind counts a large memcpy per byte, so the instructions
 // understate it). Levels there, before those changes: HOT -O2 and the rest
 // -O1 340 M (-9%), all -O2 334 M (-11%), all -O1 357 M: not worth what the
-// higher levels cost every clean build.
+// higher levels cost every clean build. Then the templates: each call-site
+// stretch of one without a hole written as one Run entry of the bridge's
+// text, made once: 678 M; each template read once, in a static, into the
+// steps that fill it (quote_read.cpp, a cold source): 636 M; cheaper output
+// records and constant-initialized templates: 625 M; the parser's peeks
+// looking at the cursor's entry first, a Run keeping its tokens' steps so
+// that a fill away from the call site lexes nothing, vectors that never had
+// storage destroyed without a call, and arena.cpp and vec.cpp among the hot
+// sources: 597 M against the yardstick's 1213 M (0.49x). The engine alone:
+// 264 M -> 169 M. The -j2 units, counted the same way before and after
+// these: 11.07 G -> 11.36 G compiler instructions (+2.6%), the larger lane
+// 5.50 G -> 5.82 G.
 // CXXFLAGS, which come last, can change it.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //

@@ -106,9 +106,9 @@ use std::time::Duration;
 // that a fill away from the call site lexes nothing, vectors that never had
 // storage destroyed without a call, and arena.cpp and vec.cpp among the hot
 // sources: 597 M against the yardstick's 1213 M (0.49x). The engine alone:
-// 264 M -> 169 M. The -j2 units, counted the same way before and after
-// these: 11.07 G -> 11.36 G compiler instructions (+2.6%), the larger lane
-// 5.50 G -> 5.82 G.
+// 264 M -> 169 M. The -j2 units, with this script's own flags, counted the
+// same way before and after these: 11.07 G -> 11.36 G compiler instructions
+// (+2.6%), the larger lane 5.50 G -> 5.82 G.
 // CXXFLAGS, which come last, can change it.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //

@@ -998,6 +998,8 @@ fn unit_flags(cxx: &Cxx, unit: usize, fast: usize, handler: usize) -> &'static [
         &["/O1"]
     } else if unit == handler {
         &["-Og"]
+    } else if unit < fast && cxx.gcc {
+        &GCC_HOT
     } else if unit < fast {
         &["-O1", "-fno-exceptions", "-funwind-tables"]
     } else if cxx.gcc {
@@ -1015,6 +1017,40 @@ fn unit_flags(cxx: &Cxx, unit: usize, fast: usize, handler: usize) -> &'static [
     }
 }
 
+// GCC's -O1 for the hot units, without the passes that cost their compile
+// time and buy the engine nothing. Each was measured alone and among the
+// others (g++ 12, the hot unit of a two-job build, and the engine replaying
+// 1,000 derives): together they take 22% off the hot unit's compile (3293 M
+// -> 2585 M instructions) and the engine runs as fast as at plain -O1
+// (within 0.05%). Leaving any one of them out costs 9 M (the smallest) to
+// 123 M (-fno-tree-pta) more compile. The passes whose absence slows the
+// engine stay: jump threading, dominator optimizations, branch
+// probabilities, copying loop headers, shrink-wrapping. GCC 10 has every
+// one of these flags.
+const GCC_HOT: [&str; 21] = [
+    "-O1",
+    "-fno-tree-pta",
+    "-fno-tree-ccp",
+    "-fno-dse",
+    "-fno-tree-dse",
+    "-fno-lifetime-dse",
+    "-fno-if-conversion",
+    "-fno-if-conversion2",
+    "-fno-move-loop-invariants",
+    "-fno-tree-loop-im",
+    "-fno-tree-loop-ivcanon",
+    "-fno-tree-scev-cprop",
+    "-fno-tree-slsr",
+    "-fno-tree-copy-prop",
+    "-fno-forward-propagate",
+    "-fno-reorder-blocks",
+    "-fno-combine-stack-adjustments",
+    "-fno-compare-elim",
+    "--param=max-combine-insns=2",
+    "-fno-exceptions",
+    "-funwind-tables",
+];
+
 // The source compiled with exception handling, in a unit of its own.
 const HANDLER: &str = "unwind.cpp";
 
@@ -1031,9 +1067,10 @@ fn is_hot(source: &Path) -> bool {
 // What starting a unit costs, its headers, in bytes of source at -Og.
 const UNIT_START: u64 = 10_000;
 
-// In compiler instructions, a hot source at -O1 costs about 1.4 times what
-// other code of its size does at -Og, and another source at -O1 about 1.85
-// times, so hot and other sources never share a unit. Each of cargo's jobs
+// In compiler instructions, a hot source at GCC's -O1 with the passes of
+// GCC_HOT left out costs about 1.1 times what other code of its size does at
+// -Og (1.4 times at plain -O1), and another source at -O1 about 1.85 times,
+// so hot and other sources never share a unit. Each of cargo's jobs
 // is a lane: the hot units take the first lanes, then each other source,
 // largest first, joins the -Og unit of the lane with the least work so far.
 // A lane with a hot unit and a -Og unit runs them one after the other, so
@@ -1069,7 +1106,7 @@ fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usi
             if hot_texts[lane].is_empty() {
                 load[lane] += UNIT_START;
             }
-            load[lane] += size + size * 2 / 5;
+            load[lane] += size + size / 10;
             hot_texts[lane] += &line;
         } else {
             let mut lane = 0;

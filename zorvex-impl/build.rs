@@ -1003,15 +1003,7 @@ fn unit_flags(cxx: &Cxx, unit: usize, fast: usize, handler: usize) -> &'static [
     } else if unit < fast {
         &["-O1", "-fno-exceptions", "-funwind-tables"]
     } else if cxx.gcc {
-        // GCC's -Og keeps a static function that has one caller out of line.
-        // Inlined, the -Og units compile in 1% fewer instructions and the
-        // engine runs 2% faster.
-        &[
-            "-Og",
-            "-finline-functions-called-once",
-            "-fno-exceptions",
-            "-funwind-tables",
-        ]
+        &GCC_COLD
     } else {
         &["-Og", "-fno-exceptions", "-funwind-tables"]
     }
@@ -1051,6 +1043,36 @@ const GCC_HOT: [&str; 21] = [
     "-funwind-tables",
 ];
 
+// GCC's -Og for the other units, measured the same way on the two -Og units
+// of a two-job build. GCC's -Og keeps a static function that has one caller
+// out of line: inlined, the units compile in 1% fewer instructions and the
+// engine runs 1.3% faster. Without the passes after it as well, the units
+// compile in 12-13% fewer instructions (5374 M -> 4741 M and 2501 M -> 2201
+// M) and the engine runs 1% faster still. The set was measured as a whole,
+// as what one pass does to the engine's speed depends on which others are
+// off. The early inliner, frame pointer omission and jump threading stay:
+// without them the units cost more to compile.
+const GCC_COLD: [&str; 18] = [
+    "-Og",
+    "-finline-functions-called-once",
+    "-fno-forward-propagate",
+    "-fno-guess-branch-probability",
+    "-fno-cprop-registers",
+    "-fno-tree-ccp",
+    "-fno-dce",
+    "-fno-lifetime-dse",
+    "-fno-reorder-blocks",
+    "-fno-ipa-pure-const",
+    "-fira-region=one",
+    "-fno-tree-dominator-opts",
+    "-fno-compare-elim",
+    "-fno-combine-stack-adjustments",
+    "-fno-tree-copy-prop",
+    "-fno-tree-fre",
+    "-fno-exceptions",
+    "-funwind-tables",
+];
+
 // The source compiled with exception handling, in a unit of its own.
 const HANDLER: &str = "unwind.cpp";
 
@@ -1067,10 +1089,10 @@ fn is_hot(source: &Path) -> bool {
 // What starting a unit costs, its headers, in bytes of source at -Og.
 const UNIT_START: u64 = 10_000;
 
-// In compiler instructions, a hot source at GCC's -O1 with the passes of
-// GCC_HOT left out costs about 1.1 times what other code of its size does at
-// -Og (1.4 times at plain -O1), and another source at -O1 about 1.85 times,
-// so hot and other sources never share a unit. Each of cargo's jobs
+// In compiler instructions, a hot source at GCC_HOT's level costs about 1.2
+// times what other code of its size does at GCC_COLD's (1.4 times at plain
+// -O1 against plain -Og), and another source at -O1 about 1.85 times, so
+// hot and other sources never share a unit. Each of cargo's jobs
 // is a lane: the hot units take the first lanes, then each other source,
 // largest first, joins the -Og unit of the lane with the least work so far.
 // A lane with a hot unit and a -Og unit runs them one after the other, so
@@ -1106,7 +1128,7 @@ fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usi
             if hot_texts[lane].is_empty() {
                 load[lane] += UNIT_START;
             }
-            load[lane] += size + size / 10;
+            load[lane] += size + size / 5;
             hot_texts[lane] += &line;
         } else {
             let mut lane = 0;

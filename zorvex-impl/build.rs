@@ -108,8 +108,14 @@ use std::time::Duration;
 // sources: 597 M against the yardstick's 1213 M (0.49x). The engine alone:
 // 264 M -> 169 M. The -j2 units, with this script's own flags, counted the
 // same way before and after these: 11.07 G -> 11.36 G compiler instructions
-// (+2.6%), the larger lane 5.50 G -> 5.82 G.
-// CXXFLAGS, which come last, can change it.
+// (+2.6%), the larger lane 5.50 G -> 5.82 G. Then the levels themselves,
+// with GCC: -Og inlining a static function into its one caller, and both
+// levels without the passes that cost compile time and buy the engine
+// nothing (GCC_HOT, GCC_COLD): the -j2 units 11.38 G -> 9.73 G compiler
+// instructions, the larger lane 5.71 G -> 4.92 G (both counted the same
+// way), the engine alone 169.2 M -> 165.4 M, the share 597 M -> 592 M.
+// The levels are the same in every profile; CXXFLAGS, which come last, can
+// change them.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //
 // This script's own compile: 0.50-0.59 s wall alone (an empty build script:

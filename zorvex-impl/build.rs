@@ -152,7 +152,7 @@ fn main() {
     let join = spawn_probe(&out_dir, "span_join", SPAN_JOIN_PROBE);
     let join_gated = spawn_probe(&out_dir, "span_join_gated", &gated);
 
-    let cxx = find_compiler(&ctx, &mut out);
+    let mut cxx = find_compiler(&ctx, &mut out);
     let mut sources = Vec::new();
     for dir in &["platform", "src"] {
         let dir = root.join(dir);
@@ -169,6 +169,13 @@ fn main() {
     }
     let (units, fast, handler) = unity_units(&out_dir, &sources);
     let flags = compile_flags(&ctx, &cxx, &root, &mut out);
+    // A level of the user's is taken as it stands, without the passes that
+    // GCC_HOT and GCC_COLD leave out.
+    for flag in &flags {
+        if flag.starts_with("-O") {
+            cxx.tune = false;
+        }
+    }
     let (stdlib, chosen) = cxx_stdlib(&ctx, &mut out);
     let runtime = match &stdlib {
         Some(lib) if chosen && lib == "stdc++" => spawn_runtime_query(&cxx, &flags),
@@ -367,8 +374,9 @@ struct Cxx {
     origin: String,
     msvc: bool,
     clang: bool,
-    // Known to be GCC, from its version text.
-    gcc: bool,
+    // Known to be GCC, from its version text, and given no level in CXX or
+    // CXXFLAGS: the levels of GCC_HOT and GCC_COLD apply.
+    tune: bool,
 }
 
 const HINT: &str = "Install g++ 10 or later or clang++ 10 or later (MSVC 2019 16.11 or later \
@@ -432,7 +440,7 @@ fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
     let family = stem(&name);
     let msvc = has(family, "clang-cl") || family == "cl" || family.ends_with("-cl");
     let mut clang = !msvc && has(family, "clang");
-    let mut gcc = false;
+    let mut tune = false;
     // What an ambiguous name such as `c++` really is: a cross build needs to
     // know whether it is clang, and only GCC takes some flags of unit_flags.
     if !msvc && !clang {
@@ -441,7 +449,7 @@ fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
         if let Ok(output) = cmd.output() {
             let text = String::from_utf8_lossy(&output.stdout);
             clang = has(&text, "clang");
-            gcc = !clang && has(&text, "Free Software Foundation");
+            tune = !clang && has(&text, "Free Software Foundation");
         }
     }
     words.remove(0);
@@ -452,7 +460,7 @@ fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
         origin,
         msvc,
         clang,
-        gcc,
+        tune,
     }
 }
 
@@ -1004,11 +1012,11 @@ fn unit_flags(cxx: &Cxx, unit: usize, fast: usize, handler: usize) -> &'static [
         &["/O1"]
     } else if unit == handler {
         &["-Og"]
-    } else if unit < fast && cxx.gcc {
+    } else if unit < fast && cxx.tune {
         &GCC_HOT
     } else if unit < fast {
         &["-O1", "-fno-exceptions", "-funwind-tables"]
-    } else if cxx.gcc {
+    } else if cxx.tune {
         &GCC_COLD
     } else {
         &["-Og", "-fno-exceptions", "-funwind-tables"]

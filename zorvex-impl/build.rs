@@ -1105,14 +1105,14 @@ const UNIT_START: u64 = 10_000;
 
 // In compiler instructions, a hot source at GCC_HOT's level costs about 1.2
 // times what other code of its size does at GCC_COLD's (1.4 times at plain
-// -O1 against plain -Og), and another source at -O1 about 1.85 times, so
-// hot and other sources never share a unit. Each of cargo's jobs
-// is a lane: the hot units take the first lanes, then each other source,
-// largest first, joins the -Og unit of the lane with the least work so far.
-// A lane with a hot unit and a -Og unit runs them one after the other, so
-// those -Og units are started last, the larger first. The handler source
-// has a unit of its own, after the others. Returns the units, how many of
-// them at the front are hot, and which one is the handler's.
+// -O1 against plain -Og), and another source at -O1 about 1.85 times, so hot
+// and other sources never share a unit. Each of cargo's jobs is a lane: the
+// hot units take the first lanes, then each other source, largest first,
+// joins the -Og unit of the lane with the least work so far. A lane with a
+// hot unit and a -Og unit runs them one after the other, so those -Og units
+// are started last, the larger first. The handler source has a unit of its
+// own, after the others. Returns the units, how many of them at the front are
+// hot, and which one is the handler's.
 fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usize, usize) {
     let lanes = unit_count().min(sources.len()).max(1);
     let hot = hot_units(lanes).min(lanes);

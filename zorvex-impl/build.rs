@@ -501,6 +501,9 @@ fn find_program(name: &str) -> Option<PathBuf> {
 }
 
 fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<String> {
+    // Warnings only where they are errors too: the engine's own tests build
+    // that way. Cargo shows a dependency from a registry none of its
+    // warnings, and asking for them costs 2% of the compile.
     let werror = matches!(env::var("ZORVEX_CXX_WERROR").as_deref(), Ok("1"));
     // Line tables only, and only when the profile asks for debug info (for a
     // dependency's proc macro it usually does not): full `-g` costs a third
@@ -518,22 +521,16 @@ fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<Str
         };
         push_all(
             &mut all,
-            &["/nologo", "/std:c++20", "/EHsc", "/Brepro", "/W4", crt],
+            &["/nologo", "/std:c++20", "/EHsc", "/Brepro", crt],
         );
         if werror {
-            push_all(&mut all, &["/WX"]);
+            push_all(&mut all, &["/W4", "/WX"]);
         }
         include = "/I";
     } else {
         push_all(
             &mut all,
-            &[
-                "-std=c++20",
-                "-ffunction-sections",
-                "-fdata-sections",
-                "-Wall",
-                "-Wextra",
-            ],
+            &["-std=c++20", "-ffunction-sections", "-fdata-sections"],
         );
         if debug {
             push_all(&mut all, &["-g1"]);
@@ -554,7 +551,7 @@ fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<Str
             push_all(&mut all, &["-m64"]);
         }
         if werror {
-            push_all(&mut all, &["-Werror"]);
+            push_all(&mut all, &["-Wall", "-Wextra", "-Werror"]);
         }
         if let Some(target) = target {
             all.push(target);

@@ -178,11 +178,19 @@ fn main() {
     }
     let (stdlib, chosen) = cxx_stdlib(&ctx, &mut out);
     let runtime = match &stdlib {
-        Some(lib) if chosen && lib == "stdc++" => spawn_runtime_query(&cxx, &flags),
+        Some(lib) if chosen && lib == "stdc++" => spawn_file_query(&cxx, &flags, "libsupc++.a"),
         _ => None,
     };
+    // GNU ar loads every linker plugin it finds to index an archive, and
+    // where LLVM's is installed that takes 40 ms, longer than the archiving.
+    // Naming GCC's own plugin stops the search.
+    let plugin = if cxx.clang || ctx.is("apple") {
+        None
+    } else {
+        spawn_file_query(&cxx, &flags, "liblto_plugin.so")
+    };
     compile_units(&cxx, &flags, &units, fast, handler, &out_dir, &mut out);
-    archive(&ctx, &cxx, &out_dir, &units, &mut out);
+    archive(&ctx, &cxx, &out_dir, &units, queried_file(plugin), &mut out);
 
     emit_path(&mut out, "rustc-link-search=native=", &out_dir);
     out += "cargo:rustc-link-lib=static=zorvex_engine\n";
@@ -192,7 +200,11 @@ fn main() {
     // compilation that uses the derive). The shared library stays on the
     // line after it, so anything the engine ever needs beyond libsupc++ is
     // still found there; the linker records it only if something is.
-    if let (Some(dir), Some(unit)) = (runtime_dir(runtime), units.get(handler)) {
+    let runtime_dir = match queried_file(runtime) {
+        Some(lib) => lib.parent().map(Path::to_path_buf),
+        None => None,
+    };
+    if let (Some(dir), Some(unit)) = (runtime_dir, units.get(handler)) {
         if links_shared(&cxx, &dir, &object(&cxx, unit), &out_dir) {
             emit_path(&mut out, "rustc-link-search=native=", &dir);
             out += "cargo:rustc-link-lib=static=supc++\n";
@@ -845,40 +857,58 @@ fn jobserver_pipe() -> Option<File> {
     None
 }
 
-fn archive(ctx: &Ctx, cxx: &Cxx, out_dir: &Path, units: &[PathBuf], out: &mut String) {
+fn archive(
+    ctx: &Ctx,
+    cxx: &Cxx,
+    out_dir: &Path,
+    units: &[PathBuf],
+    plugin: Option<PathBuf>,
+    out: &mut String,
+) {
     let ar = ctx.var("AR", out);
-    let mut cmd;
-    let lib;
-    if ctx.is("msvc") {
-        lib = out_dir.join("zorvex_engine.lib");
-        cmd = Command::new(match &ar {
-            Some((_, ar)) => ar.as_str(),
-            None => "lib.exe",
-        });
-        cmd.arg("/NOLOGO")
-            .arg(cat(&["/OUT:", &lib.to_string_lossy()]));
+    let msvc = ctx.is("msvc");
+    let lib = out_dir.join(if msvc {
+        "zorvex_engine.lib"
     } else {
-        lib = out_dir.join("libzorvex_engine.a");
-        cmd = Command::new(match &ar {
+        "libzorvex_engine.a"
+    });
+    let mut plugin = plugin;
+    loop {
+        let mut cmd = Command::new(match &ar {
             Some((_, ar)) => ar.as_str(),
+            None if msvc => "lib.exe",
             None => "ar",
         });
-        cmd.arg("crs").arg(&lib);
+        if msvc {
+            cmd.arg("/NOLOGO")
+                .arg(cat(&["/OUT:", &lib.to_string_lossy()]));
+        } else {
+            if let Some(plugin) = &plugin {
+                cmd.arg("--plugin").arg(plugin);
+            }
+            cmd.arg("crs").arg(&lib);
+        }
+        for unit in units {
+            cmd.arg(object(cxx, unit));
+        }
+        // A stale archive would keep the objects of units that no longer
+        // exist.
+        let _ = fs::remove_file(&lib);
+        let detail = match cmd.stdin(Stdio::null()).output() {
+            Ok(o) if o.status.success() => return,
+            // An archiver that does not know --plugin gets a second try.
+            Ok(_) if plugin.is_some() => {
+                plugin = None;
+                continue;
+            }
+            Ok(o) => String::from(String::from_utf8_lossy(&o.stderr).trim()),
+            Err(e) => format!(
+                "{:?} could not be run: {e} (set AR to the archiver)",
+                cmd.get_program()
+            ),
+        };
+        fail(&["archiving zorvex's C++ engine failed: ", &detail]);
     }
-    for unit in units {
-        cmd.arg(object(cxx, unit));
-    }
-    // A stale archive would keep the objects of units that no longer exist.
-    let _ = fs::remove_file(&lib);
-    let detail = match cmd.stdin(Stdio::null()).output() {
-        Ok(o) if o.status.success() => return,
-        Ok(o) => String::from(String::from_utf8_lossy(&o.stderr).trim()),
-        Err(e) => format!(
-            "{:?} could not be run: {e} (set AR to the archiver)",
-            cmd.get_program()
-        ),
-    };
-    fail(&["archiving zorvex's C++ engine failed: ", &detail]);
 }
 
 // The C++ standard library to link, and whether it was chosen here rather
@@ -899,23 +929,23 @@ fn cxx_stdlib(ctx: &Ctx, out: &mut String) -> (Option<String>, bool) {
     (Some(String::from(lib)), true)
 }
 
-// Asks the compiler where its static libsupc++ is, while the engine compiles.
-fn spawn_runtime_query(cxx: &Cxx, flags: &[String]) -> Option<Child> {
+// Asks the compiler where a file of its own is, while the engine compiles.
+fn spawn_file_query(cxx: &Cxx, flags: &[String], name: &str) -> Option<Child> {
     if cxx.msvc {
         return None;
     }
     let mut cmd = Command::new(&cxx.program);
     cmd.args(flags)
-        .arg("-print-file-name=libsupc++.a")
+        .arg(cat(&["-print-file-name=", name]))
         .stdin(Stdio::null())
         .stdout(Stdio::piped())
         .stderr(Stdio::null());
     cmd.spawn().ok()
 }
 
-// The directory of libsupc++.a, if the compiler has one: without it, the
-// compiler prints the bare name back.
-fn runtime_dir(query: Option<Child>) -> Option<PathBuf> {
+// The file asked for, if the compiler has it: without it, the compiler
+// prints the bare name back.
+fn queried_file(query: Option<Child>) -> Option<PathBuf> {
     let output = query?.wait_with_output().ok()?;
     if !output.status.success() {
         return None;
@@ -924,7 +954,7 @@ fn runtime_dir(query: Option<Child>) -> Option<PathBuf> {
     if !path.is_absolute() || !path.is_file() {
         return None;
     }
-    Some(path.parent()?.to_path_buf())
+    Some(path)
 }
 
 // Whether the static libsupc++ in `dir` can go into a shared object, as the

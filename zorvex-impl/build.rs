@@ -219,6 +219,13 @@ fn main() {
     let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     if os == "linux" || os == "android" {
         out += "cargo:rustc-link-arg=-Wl,--no-undefined\n";
+        // Where the profile asks for no debug info, the proc macro would
+        // still carry the standard library's: 4.8 MiB that the linker spends
+        // 30 ms writing. Cargo strips a binary built without debug info the
+        // same way.
+        if !wants_debug_info() {
+            out += "cargo:rustc-link-arg=-Wl,--strip-debug\n";
+        }
     }
 
     let join = succeeded(join);
@@ -520,10 +527,7 @@ fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<Str
     // Line tables only, and only when the profile asks for debug info (for a
     // dependency's proc macro it usually does not): full `-g` costs a third
     // more compile time.
-    let debug = match env::var("DEBUG") {
-        Ok(v) => v != "false" && v != "0",
-        Err(_) => false,
-    };
+    let debug = wants_debug_info();
     let mut all = cxx.args.clone();
     let include;
     if cxx.msvc {
@@ -577,6 +581,13 @@ fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<Str
         split_words(&value, true, &mut all);
     }
     all
+}
+
+fn wants_debug_info() -> bool {
+    match env::var("DEBUG") {
+        Ok(v) => v != "false" && v != "0",
+        Err(_) => false,
+    }
 }
 
 fn clang_target(target: &str) -> String {

@@ -115,8 +115,15 @@ use std::time::Duration;
 // instructions, the larger lane 5.71 G -> 4.92 G (both counted the same
 // way), the engine alone 169.2 M -> 165.4 M, the share 597 M -> 592 M.
 // The levels are the same in every profile; CXXFLAGS, which come last, can
-// change them.
+// change them. Without -Wall -Wextra where warnings are not errors, and
+// the handler's unit on <new> alone: 9.73 G -> 9.46 G, the larger lane
+// 4.92 G -> 4.76 G.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
+//
+// Around the compiles, on the same path: GNU ar indexing the archive took
+// 40 ms where LLVM's linker plugin is installed (it loads every plugin it
+// finds), under 5 ms with GCC's named; linking the proc macro took 184 ms,
+// 151 ms without the standard library's debug info (30 runs each).
 //
 // This script's own compile: 0.50-0.59 s wall alone (an empty build script:
 // 0.13-0.15 s). The standard sorts and iterator adapters were a quarter of it,
@@ -124,7 +131,10 @@ use std::time::Duration;
 // string searches, `replace`, `join` and closures, and messages passed as
 // parts so that no call site drops a temporary: 0.82x the wall time and 0.78x
 // the CPU of before on two cores (0.80 s -> 0.62 s, 20 alternating runs), the
-// generic code instantiated here 40% smaller.
+// generic code instantiated here 40% smaller. Now 0.33-0.39 s alone, 809 M
+// rustc instructions, 265 M with nothing reachable from `main` (checking
+// the code, and linking): the rest is code generation, spread over the
+// functions here and the drops and unwinding paths of their temporaries.
 
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap_or_default());

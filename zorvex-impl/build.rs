@@ -1154,10 +1154,7 @@ const UNIT_START: u64 = 10_000;
 // In compiler instructions, a hot source at GCC_HOT's level costs about 1.2
 // times what other code of its size does at GCC_COLD's (1.4 times at plain
 // -O1 against plain -Og), and another source at -O1 about 1.85 times, so hot
-// and other sources never share a unit. GCC takes 1.1 times as long per
-// instruction on the hot unit, so in time a hot source weighs 1.3: the two
-// -j2 lanes were 4756 M and 4708 M instructions but 6% apart in time, and
-// are now 4577 M and 4879 M, within 1%. Each of cargo's jobs is a lane: the
+// and other sources never share a unit. Each of cargo's jobs is a lane: the
 // hot units take the first lanes, then each other source, largest first,
 // joins the -Og unit of the lane with the least work so far. A lane with a
 // hot unit and a -Og unit runs them one after the other, so those -Og units
@@ -1193,7 +1190,7 @@ fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usi
             if hot_texts[lane].is_empty() {
                 load[lane] += UNIT_START;
             }
-            load[lane] += size + size * 3 / 10;
+            load[lane] += size + size / 5;
             hot_texts[lane] += &line;
         } else {
             let mut lane = 0;

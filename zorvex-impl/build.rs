@@ -694,7 +694,9 @@ fn compile_units(
         if running.is_empty() && (next == units.len() || failed.is_some()) {
             break;
         }
-        std::thread::sleep(Duration::from_millis(5));
+        // A lane waits for this poll between its units: 1 ms of latency at
+        // most, for a thousand wake-ups a second that cost nothing measurable.
+        std::thread::sleep(Duration::from_millis(1));
     }
 
     if let Some(unit) = failed {

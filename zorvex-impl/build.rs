@@ -885,7 +885,7 @@ fn archive(
     cxx: &Cxx,
     out_dir: &Path,
     units: &[PathBuf],
-    plugin: Option<PathBuf>,
+    mut plugin: Option<PathBuf>,
     out: &mut String,
 ) {
     let ar = ctx.var("AR", out);
@@ -895,7 +895,6 @@ fn archive(
     } else {
         "libzorvex_engine.a"
     });
-    let mut plugin = plugin;
     loop {
         let mut cmd = Command::new(match &ar {
             Some((_, ar)) => ar.as_str(),

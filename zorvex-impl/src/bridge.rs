@@ -18,7 +18,8 @@
 //! are static strings made into one message on the way out, and the token
 //! containers are one `Vec` of each kind shared by all open groups. The few
 //! helpers called for every record are `#[inline(always)]`, which holds even
-//! unoptimized.
+//! unoptimized; the largest, reading a span, is called from one place, since
+//! every copy of it costs compile time.
 //!
 //! Nothing may reach the compiler as a panic: both directions walk the tokens
 //! with an explicit stack (user input can nest groups arbitrarily deep), the
@@ -196,10 +197,11 @@ fn encode(input: TokenStream, numbered: &mut Vec<Numbered>) -> Result<Vec<u8>, F
         };
         // Wraps past `u32::MAX`, which is caught once, after the loop.
         let n = (numbered.len() as u32).wrapping_add(1);
+        // Every record's number follows its tag.
+        put_u32(&mut out, w + 1, n);
         match &tree {
             TokenTree::Group(group) => {
                 out[w] = TAG_OPEN;
-                put_u32(&mut out, w + 1, n);
                 put_u32(&mut out, w + 5, n.wrapping_add(1));
                 put_u32(&mut out, w + 9, n.wrapping_add(2));
                 out[w + 13] = match group.delimiter() {
@@ -217,7 +219,6 @@ fn encode(input: TokenStream, numbered: &mut Vec<Numbered>) -> Result<Vec<u8>, F
             }
             TokenTree::Ident(ident) => {
                 out[w] = TAG_IDENT;
-                put_u32(&mut out, w + 1, n);
                 w = put_display(&mut out, w + 5, ident)?;
             }
             TokenTree::Punct(punct) => {
@@ -226,7 +227,6 @@ fn encode(input: TokenStream, numbered: &mut Vec<Numbered>) -> Result<Vec<u8>, F
                     return Err(Failure::new("non-ASCII punctuation in the input"));
                 }
                 out[w] = TAG_PUNCT;
-                put_u32(&mut out, w + 1, n);
                 out[w + 5] = ch as u8;
                 out[w + 6] = match punct.spacing() {
                     Spacing::Alone => 0,
@@ -236,7 +236,6 @@ fn encode(input: TokenStream, numbered: &mut Vec<Numbered>) -> Result<Vec<u8>, F
             }
             TokenTree::Literal(literal) => {
                 out[w] = TAG_LITERAL;
-                put_u32(&mut out, w + 1, n);
                 w = put_display(&mut out, w + 5, literal)?;
             }
         }
@@ -535,6 +534,14 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
         }
         let tag = b[p];
         p += 1;
+        // A token built here, an identifier, punctuation, literal or group,
+        // has its span first: read in one place, the descriptor code is
+        // compiled once.
+        let span = if tag <= TAG_OPEN {
+            get!(spans.read(b, &mut p))
+        } else {
+            call_site
+        };
         let tree = match tag {
             TAG_TEXT | TAG_TEXT_KEEP | TAG_TEXT_AGAIN | TAG_TEXT_LAST => {
                 let stream = if tag == TAG_TEXT || tag == TAG_TEXT_KEEP {
@@ -580,12 +587,10 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
                 }
             }
             TAG_IDENT => {
-                let span = get!(spans.read(b, &mut p));
                 let text = get!(read_text(b, &mut p));
                 TokenTree::Ident(get!(make_ident(text, span)))
             }
             TAG_PUNCT => {
-                let span = get!(spans.read(b, &mut p));
                 if b.len() - p < 2 {
                     fail!("truncated punctuation")
                 }
@@ -604,7 +609,6 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
                 TokenTree::Punct(punct)
             }
             TAG_LITERAL => {
-                let span = get!(spans.read(b, &mut p));
                 let text = get!(read_text(b, &mut p));
                 let mut literal = match plain_string(text) {
                     Some(content) => Literal::string(content),
@@ -617,7 +621,6 @@ fn decode(b: &[u8], numbered: &[Numbered]) -> Result<TokenStream, Failure> {
                 TokenTree::Literal(literal)
             }
             TAG_OPEN => {
-                let span = get!(spans.read(b, &mut p));
                 if p >= b.len() {
                     fail!("truncated group")
                 }

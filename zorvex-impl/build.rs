@@ -1080,9 +1080,12 @@ fn unit_flags(cxx: &Cxx, unit: usize, fast: usize, handler: usize) -> &'static [
 // (within 0.05%). Leaving any one of them out costs 9 M (the smallest) to
 // 123 M (-fno-tree-pta) more compile. The passes whose absence slows the
 // engine stay: jump threading, dominator optimizations, branch
-// probabilities, copying loop headers, shrink-wrapping. GCC 10 has every
-// one of these flags.
-const GCC_HOT: [&str; 21] = [
+// probabilities, copying loop headers, shrink-wrapping. The last six,
+// measured the same way on the current sources, take 6.7% more off the hot
+// unit (2547 M -> 2377 M) for an engine 1.1% slower (165.4 M -> 167.2 M
+// instructions replaying); -fno-ipa-modref would take 19 M more, but GCC 10
+// lacks it. GCC 10 has every one of these flags.
+const GCC_HOT: [&str; 27] = [
     "-O1",
     "-fno-tree-pta",
     "-fno-tree-ccp",
@@ -1102,6 +1105,12 @@ const GCC_HOT: [&str; 21] = [
     "-fno-combine-stack-adjustments",
     "-fno-compare-elim",
     "--param=max-combine-insns=2",
+    "-fno-tree-fre",
+    "-fira-region=one",
+    "-fno-cprop-registers",
+    "-fno-tree-sink",
+    "-fno-ipa-pure-const",
+    "-fno-tree-reassoc",
     "-fno-exceptions",
     "-funwind-tables",
 ];
@@ -1152,7 +1161,7 @@ fn is_hot(source: &Path) -> bool {
 // What starting a unit costs, its headers, in bytes of source at -Og.
 const UNIT_START: u64 = 10_000;
 
-// In compiler instructions, a hot source at GCC_HOT's level costs about 1.2
+// In compiler instructions, a hot source at GCC_HOT's level costs about 1.1
 // times what other code of its size does at GCC_COLD's (1.4 times at plain
 // -O1 against plain -Og), and another source at -O1 about 1.85 times, so hot
 // and other sources never share a unit. Each of cargo's jobs is a lane: the
@@ -1191,7 +1200,7 @@ fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usi
             if hot_texts[lane].is_empty() {
                 load[lane] += UNIT_START;
             }
-            load[lane] += size + size / 5;
+            load[lane] += size + size / 10;
             hot_texts[lane] += &line;
         } else {
             let mut lane = 0;

@@ -3,17 +3,17 @@
 // more to compile than they are worth.
 #pragma once
 
-#include <type_traits>
+#include "traits.h"
 
 namespace zx {
 
 template <class T>
-constexpr std::remove_reference_t<T>&& move(T&& value) noexcept {
-  return static_cast<std::remove_reference_t<T>&&>(value);
+constexpr remove_reference_t<T>&& move(T&& value) noexcept {
+  return static_cast<remove_reference_t<T>&&>(value);
 }
 
 template <class T>
-constexpr T&& forward(std::remove_reference_t<T>& value) noexcept {
+constexpr T&& forward(remove_reference_t<T>& value) noexcept {
   return static_cast<T&&>(value);
 }
 

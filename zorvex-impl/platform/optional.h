@@ -7,7 +7,8 @@
 #pragma once
 
 #include <new>
-#include <type_traits>
+
+#include "traits.h"
 
 namespace zx {
 
@@ -26,7 +27,7 @@ void optional_build(T& slot, bool& has, Args&&... args) {
 
 // The value's storage and the special members, which for a type that is
 // not trivially copyable build, assign and destroy the value by hand.
-template <class T, bool = std::is_trivially_copyable_v<T>>
+template <class T, bool = is_trivially_copyable_v<T>>
 struct OptionalStorage {
   union {
     char none;
@@ -38,8 +39,7 @@ struct OptionalStorage {
   OptionalStorage(const OptionalStorage& other) : none() {
     if (other.has) optional_build(value, has, other.value);
   }
-  OptionalStorage(OptionalStorage&& other) noexcept(std::is_nothrow_move_constructible_v<T>)
-      : none() {
+  OptionalStorage(OptionalStorage&& other) noexcept(is_nothrow_move_constructible_v<T>) : none() {
     if (other.has) optional_build(value, has, static_cast<T&&>(other.value));
   }
   OptionalStorage& operator=(const OptionalStorage& other) {
@@ -54,7 +54,7 @@ struct OptionalStorage {
     return *this;
   }
   OptionalStorage& operator=(OptionalStorage&& other) noexcept(
-      std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_move_assignable_v<T>) {
+      is_nothrow_move_constructible_v<T>&& is_nothrow_move_assignable_v<T>) {
     if (this == &other) return *this;
     if (!other.has) {
       reset();

@@ -82,7 +82,7 @@ struct Token {
 // A token is plain values and a Text, which holds no pointer into itself, so
 // token vectors grow, and streams are spliced, with memcpy.
 template <>
-struct VecBytewise<Token> : std::true_type {};
+struct VecBytewise<Token> : TrueType {};
 
 struct TokenStream {
   Vec<Token> tokens;

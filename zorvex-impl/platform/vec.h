@@ -14,9 +14,9 @@
 
 #include <cstddef>
 #include <new>
-#include <type_traits>
 
 #include "move.h"
+#include "traits.h"
 
 namespace zx {
 
@@ -35,7 +35,7 @@ void vec_zero_bytes(void* dst, size_t bytes) noexcept;
 
 template <class T>
 void vec_relocate(void* dst, void* src, size_t n) noexcept {
-  static_assert(std::is_nothrow_move_constructible_v<T>, "growth must not throw half-way");
+  static_assert(is_nothrow_move_constructible_v<T>, "growth must not throw half-way");
   T* d = static_cast<T*>(dst);
   T* s = static_cast<T*>(src);
   for (size_t i = 0; i < n; ++i) {
@@ -48,7 +48,7 @@ void vec_relocate(void* dst, void* src, size_t n) noexcept {
 // where it was: true of a trivially copyable type, and of a type that says so
 // by specializing this (one that holds no pointer into itself).
 template <class T>
-struct VecBytewise : std::bool_constant<std::is_trivially_copyable_v<T>> {};
+struct VecBytewise : BoolConstant<is_trivially_copyable_v<T>> {};
 
 // The relocation a Vec<T> grows with: none to instantiate for a type that
 // moves as bytes.
@@ -145,14 +145,14 @@ class Vec {
   }
   // Shrinking destroys the tail; growing value-initializes (zeroes scalars).
   void resize(size_t n) {
-    static_assert(std::is_nothrow_default_constructible_v<T>);
+    static_assert(is_nothrow_default_constructible_v<T>);
     if (n <= size_) {
       destroy(data_ + n, size_ - n);
     } else {
       reserve(n);
       // Value-initializing such a T zeroes it: byte buffers are sized
       // ahead by the kilobyte.
-      if constexpr (std::is_trivially_default_constructible_v<T>) {
+      if constexpr (is_trivially_default_constructible_v<T>) {
         vec_zero_bytes(data_ + size_, (n - size_) * sizeof(T));
       } else {
         for (T* p = data_ + size_; p != data_ + n; ++p) new (p) T();
@@ -177,7 +177,7 @@ class Vec {
   // them, unset: for plain bytes written through the pointer at once, where
   // a copy of a few would otherwise be a call.
   T* extend(size_t n) {
-    static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(is_trivially_copyable_v<T>);
     reserve(size_ + n);
     T* p = data_ + size_;
     size_ += n;
@@ -186,7 +186,7 @@ class Vec {
   // Copies [first, last) onto the end.
   void append(const T* first, const T* last) {
     reserve(size_ + size_t(last - first));
-    if constexpr (std::is_trivially_copyable_v<T>) {
+    if constexpr (is_trivially_copyable_v<T>) {
       vec_copy_bytes(data_ + size_, first, size_t(last - first) * sizeof(T));
       size_ += size_t(last - first);
     } else {
@@ -202,7 +202,7 @@ class Vec {
     data_ = static_cast<T*>(vec_grow(data_, size_, &cap_, sizeof(T), need, VecMove<T>::relocate));
   }
   static void destroy(T* p, size_t n) noexcept {
-    if constexpr (!std::is_trivially_destructible_v<T>) {
+    if constexpr (!is_trivially_destructible_v<T>) {
       for (size_t i = 0; i < n; ++i) p[i].~T();
     }
   }

@@ -3,16 +3,28 @@
 // size and a large block is told apart.
 #include "arena.h"
 
+#if !defined(__GNUC__)
 #include <bit>
+#endif
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
+#include "libc.h"
 #include "result.h"
 #include "unwind.h"
 
 namespace zx {
 namespace {
+
+// The number of bits `x` needs, as std::bit_width counts them; GCC and clang
+// have the count as a built-in, which spares the unit <bit>.
+uint32_t bit_width(size_t x) {
+#if defined(__GNUC__)
+  return x == 0 ? 0 : uint32_t(64 - __builtin_clzll(x));
+#else
+  return uint32_t(std::bit_width(x));
+#endif
+}
 
 constexpr uint32_t kLarge = UINT32_MAX;
 constexpr size_t kHead = 16;
@@ -57,12 +69,12 @@ Arena::~Arena() {
   open_arena = nullptr;
   for (void* chunk = chunks_; chunk != nullptr;) {
     void* next = link_word(chunk);
-    std::free(chunk);
+    zx::free(chunk);
     chunk = next;
   }
   for (char* base = static_cast<char*>(large_); base != nullptr;) {
     char* next = links(base).next;
-    std::free(base);
+    zx::free(base);
     base = next;
   }
 }
@@ -70,7 +82,7 @@ Arena::~Arena() {
 void* Arena::take(size_t size) {
   if (size > kLargest - kHead) {
     if (size > SIZE_MAX - kLargeHead) throw_bad_alloc();
-    auto* base = static_cast<char*>(std::malloc(kLargeHead + size));
+    auto* base = static_cast<char*>(zx::malloc(kLargeHead + size));
     if (base == nullptr) throw_bad_alloc();
     char* head = static_cast<char*>(large_);
     links(base) = Links{nullptr, head};
@@ -81,14 +93,14 @@ void* Arena::take(size_t size) {
     return block;
   }
   // The smallest class whose blocks hold the header too.
-  const auto c = uint32_t(std::bit_width((size + kHead - 1) / kSmallest));
+  const auto c = bit_width((size + kHead - 1) / kSmallest);
   if (void* block = free_[c]) {
     free_[c] = link_word(block);
     return block;
   }
   const size_t total = kSmallest << c;
   if (size_t(end_ - next_) < total) {
-    auto* chunk = static_cast<char*>(std::malloc(kChunk));
+    auto* chunk = static_cast<char*>(zx::malloc(kChunk));
     if (chunk == nullptr) throw_bad_alloc();
     link_word(chunk) = chunks_;
     chunks_ = chunk;
@@ -112,7 +124,7 @@ void Arena::give_back(void* block) noexcept {
       large_ = l.next;
     }
     if (l.next != nullptr) links(l.next).prev = l.prev;
-    std::free(base);
+    zx::free(base);
     return;
   }
   link_word(block) = free_[c];

@@ -9,11 +9,9 @@
 // anything in doubt goes as a token.
 #include "bridge.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "arena.h"
 #include "lib.h"
+#include "libc.h"
 #include "unwind.h"
 
 namespace zx {
@@ -90,16 +88,16 @@ struct SpanWriter {
 
 void put_text(Vec<uint8_t>& out, Str text) {
   put_u32(out, uint32_t(text.size()));
-  if (!text.empty()) std::memcpy(out.extend(text.size()), text.data(), text.size());
+  if (!text.empty()) zx::memcpy(out.extend(text.size()), text.data(), text.size());
 }
 
 // Hands `bytes` over as a malloc'd buffer; never empty, so that a null data
 // pointer can only mean that not even an error could be produced.
 zorvex_buffer hand_over(const Vec<uint8_t>& bytes) {
   size_t size = bytes.empty() ? 1 : bytes.size();
-  auto* data = static_cast<uint8_t*>(std::malloc(size));
+  auto* data = static_cast<uint8_t*>(zx::malloc(size));
   if (data == nullptr) return zorvex_buffer{nullptr, 0};
-  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  if (!bytes.empty()) zx::memcpy(data, bytes.data(), bytes.size());
   return zorvex_buffer{data, bytes.size()};
 }
 
@@ -437,7 +435,7 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
       case Token::Kind::Ident:
       case Token::Kind::Literal:
       case Token::Kind::Run:
-        std::memcpy(p, t->text.data(), t->text.size());
+        zx::memcpy(p, t->text.data(), t->text.size());
         p += t->text.size();
         space = true;
         break;
@@ -459,7 +457,7 @@ void put_run(Vec<uint8_t>& out, const Token* begin, const Token* end) {
   const auto len = uint32_t(written - at - 1 - 4);
   const uint8_t head[5] = {kText, uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16),
                            uint8_t(len >> 24)};
-  std::memcpy(out.data() + at, head, 5);
+  zx::memcpy(out.data() + at, head, 5);
   out.resize(written);
 }
 
@@ -471,7 +469,7 @@ uint32_t run_len(const Vec<uint8_t>& b, size_t at) {
 
 bool same_text(const Vec<uint8_t>& b, size_t x, size_t y) {
   const uint32_t n = run_len(b, x);
-  return n == run_len(b, y) && std::memcmp(b.data() + x + 5, b.data() + y + 5, n) == 0;
+  return n == run_len(b, y) && zx::memcmp(b.data() + x + 5, b.data() + y + 5, n) == 0;
 }
 
 // A hash of a run's text, taken eight bytes a step: the runs hold most of
@@ -483,7 +481,7 @@ uint32_t text_hash(const Vec<uint8_t>& b, size_t at) {
   uint32_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t word;
-    std::memcpy(&word, p + i, 8);
+    zx::memcpy(&word, p + i, 8);
     h = (h ^ word) * 0x9e3779b97f4a7c15u;
     h ^= h >> 29;
   }
@@ -635,5 +633,5 @@ extern "C" zorvex_buffer zorvex_derive_error(const uint8_t* data, size_t len) {
 }
 
 extern "C" void zorvex_free(zorvex_buffer buffer) {
-  std::free(buffer.data);
+  zx::free(buffer.data);
 }

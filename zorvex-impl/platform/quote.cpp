@@ -10,11 +10,11 @@
 // only a few deep.
 #include "quote.h"
 
-#include <cstdlib>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <atomic>
 #endif
 
+#include "libc.h"
 #include "result.h"
 
 namespace zx {
@@ -122,7 +122,7 @@ void quote(TokenStream& out, Span span, const Template& t, std::initializer_list
     const TemplateRead* fresh = read_template_block(t.source);
     if (fresh == nullptr) return quote(out, span, t.source, holes);
     read = publish(&t.read, fresh);
-    if (read != fresh) std::free(const_cast<TemplateRead*>(fresh));
+    if (read != fresh) zx::free(const_cast<TemplateRead*>(fresh));
   }
   fill(out, span, t.source, *read, holes);
 }

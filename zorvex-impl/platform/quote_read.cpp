@@ -3,11 +3,10 @@
 // follows the compiler's rule for punctuation: a character is joint when the
 // next character is punctuation too (a lifetime's apostrophe is joint to its
 // name, and nothing is joint to an apostrophe).
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "chars.h"
+#include "libc.h"
 #include "quote.h"
 #include "result.h"
 
@@ -268,7 +267,7 @@ const TemplateRead* read_template_block(Str t) noexcept {
   // moved into a block of just what it took, which the template keeps for
   // the life of the process: the room asked for first is a few times more.
   const size_t most = max_steps(t.size());
-  void* scratch = std::malloc(most * sizeof(TemplateStep) + max_text(t.size()));
+  void* scratch = zx::malloc(most * sizeof(TemplateStep) + max_text(t.size()));
   if (scratch == nullptr) return nullptr;
   auto* s = static_cast<TemplateStep*>(scratch);
   for (size_t i = 0; i < most; ++i) new (&s[i]) TemplateStep();
@@ -282,15 +281,15 @@ const TemplateRead* read_template_block(Str t) noexcept {
   // The record, then its steps, then the Runs' text.
   const size_t head = sizeof(TemplateRead);
   const size_t steps = read.count * sizeof(TemplateStep);
-  void* block = std::malloc(head + steps + text_size);
+  void* block = zx::malloc(head + steps + text_size);
   if (block != nullptr) {
     char* base = static_cast<char*>(block);
-    if (steps != 0) std::memcpy(base + head, s, steps);
-    if (text_size != 0) std::memcpy(base + head + steps, scratch_text, text_size);
+    if (steps != 0) zx::memcpy(base + head, s, steps);
+    if (text_size != 0) zx::memcpy(base + head + steps, scratch_text, text_size);
     read.steps = reinterpret_cast<const TemplateStep*>(base + head);
     read.text = base + head + steps;
   }
-  std::free(scratch);
+  zx::free(scratch);
   return block == nullptr ? nullptr : new (block) TemplateRead(read);
 }
 

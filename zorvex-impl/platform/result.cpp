@@ -3,7 +3,7 @@
 // vector of messages.
 #include "result.h"
 
-#include <cstdlib>
+#include "libc.h"
 
 namespace zx {
 
@@ -28,7 +28,7 @@ Error error_spanned(Span start, Span end, const char* text) {
 }
 
 void assert_failed() noexcept {
-  std::abort();
+  zx::abort();
 }
 
 Error* box_error(Error&& error) {

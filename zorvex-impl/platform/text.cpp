@@ -1,8 +1,7 @@
 #include "text.h"
 
-#include <cstring>
-
 #include "arena.h"
+#include "libc.h"
 #include "unwind.h"
 
 namespace zx {
@@ -31,7 +30,7 @@ void Text::free_heap(char* heap) noexcept {
 
 Text::Text(Str text) : size_(0), cap_(0), u_{} {
   if (text.size() > kInline) u_.heap = allocate(text.size(), 0, &cap_);
-  if (!text.empty()) std::memcpy(data(), text.data(), text.size());
+  if (!text.empty()) zx::memcpy(data(), text.data(), text.size());
   size_ = static_cast<uint32_t>(text.size());
 }
 
@@ -39,7 +38,7 @@ Text::Text(Str text) : size_(0), cap_(0), u_{} {
 // throw, cap_ is still 0 and the half-built Text owns nothing.
 void Text::copy_heap(const Text& other) {
   if (size_ > kInline) u_.heap = allocate(size_, 0, &cap_);
-  std::memcpy(data(), other.u_.heap, size_);
+  zx::memcpy(data(), other.u_.heap, size_);
 }
 
 Text& Text::operator=(Text&& other) noexcept {
@@ -57,12 +56,12 @@ Text& Text::assign(Str text) {
   if (text.size() > capacity()) {
     uint32_t cap = 0;
     char* heap = allocate(text.size(), 0, &cap);
-    std::memcpy(heap, text.data(), text.size());
+    zx::memcpy(heap, text.data(), text.size());
     if (cap_ != 0) free_heap(u_.heap);
     u_.heap = heap;
     cap_ = cap;
   } else if (!text.empty()) {
-    std::memmove(data(), text.data(), text.size());
+    zx::memmove(data(), text.data(), text.size());
   }
   size_ = static_cast<uint32_t>(text.size());
   return *this;
@@ -76,13 +75,13 @@ Text& Text::append(Str text) {
     // Filled before the old block goes: `text` may lie in it.
     uint32_t cap = 0;
     char* heap = allocate(need, capacity(), &cap);
-    std::memcpy(heap, data(), size_);
-    std::memcpy(heap + size_, text.data(), text.size());
+    zx::memcpy(heap, data(), size_);
+    zx::memcpy(heap + size_, text.data(), text.size());
     if (cap_ != 0) free_heap(u_.heap);
     u_.heap = heap;
     cap_ = cap;
   } else {
-    std::memcpy(data() + size_, text.data(), text.size());
+    zx::memcpy(data() + size_, text.data(), text.size());
   }
   size_ = static_cast<uint32_t>(need);
   return *this;
@@ -95,7 +94,7 @@ void Text::reserve(size_t n) {
 void Text::grow(size_t need) {
   uint32_t cap = 0;
   char* heap = allocate(need, capacity(), &cap);
-  if (size_ != 0) std::memcpy(heap, data(), size_);
+  if (size_ != 0) zx::memcpy(heap, data(), size_);
   if (cap_ != 0) free_heap(u_.heap);
   u_.heap = heap;
   cap_ = cap;

@@ -1,9 +1,8 @@
 // Growth and release for every Vec<T>, on untyped storage.
 #include "vec.h"
 
-#include <cstring>
-
 #include "arena.h"
+#include "libc.h"
 #include "unwind.h"
 
 namespace zx {
@@ -22,7 +21,7 @@ void* vec_grow(void* data, size_t size, size_t* cap, size_t elem_size, size_t ne
     if (relocate) {
       relocate(grown, data, size);
     } else {
-      std::memcpy(grown, data, size * elem_size);
+      zx::memcpy(grown, data, size * elem_size);
     }
   }
   storage_free(data);
@@ -35,11 +34,11 @@ void vec_free(void* data) noexcept {
 }
 
 void vec_zero_bytes(void* dst, size_t bytes) noexcept {
-  if (bytes != 0) std::memset(dst, 0, bytes);
+  if (bytes != 0) zx::memset(dst, 0, bytes);
 }
 
 void vec_copy_bytes(void* dst, const void* src, size_t bytes) noexcept {
-  if (bytes != 0) std::memcpy(dst, src, bytes);
+  if (bytes != 0) zx::memcpy(dst, src, bytes);
 }
 
 }  // namespace zx

@@ -117,7 +117,12 @@ use std::time::Duration;
 // The levels are the same in every profile; CXXFLAGS, which come last, can
 // change them. Without -Wall -Wextra where warnings are not errors, and
 // the handler's unit on <new> alone: 9.73 G -> 9.46 G, the larger lane
-// 4.92 G -> 4.76 G.
+// 4.92 G -> 4.76 G. Six more passes off in GCC_HOT, the containers' type
+// traits from the compiler's built-in queries instead of <type_traits>
+// (whose instantiations cost the -Og units most), and the C library's calls
+// as GCC's and clang's built-ins instead of <cstdlib>, <cstring> and <bit>:
+// 8.77 G, the larger lane 4.52 G, the engine's headers in each unit 221 M ->
+// 139 M; the two lanes compiled alternately, 25 rounds: 0.92x the time.
 // Debug info at -O1: -g costs +38%, line tables (-g1) +8%.
 //
 // Around the compiles, on the same path: GNU ar indexing the archive took
@@ -1158,13 +1163,16 @@ fn is_hot(source: &Path) -> bool {
     }
 }
 
-// What starting a unit costs, its headers, in bytes of source at -Og.
-const UNIT_START: u64 = 10_000;
+// What starting a unit costs, its headers, in bytes of source at -Og: the
+// engine's headers take 139 M compiler instructions, about what 4 KB of its
+// sources do.
+const UNIT_START: u64 = 4_000;
 
-// In compiler instructions, a hot source at GCC_HOT's level costs about 1.1
-// times what other code of its size does at GCC_COLD's (1.4 times at plain
-// -O1 against plain -Og), and another source at -O1 about 1.85 times, so hot
-// and other sources never share a unit. Each of cargo's jobs is a lane: the
+// In compiler instructions, a hot source at GCC_HOT's level costs about what
+// other code of its size does at GCC_COLD's (0.97 times; 1.4 times at plain
+// -O1 against plain -Og), but each of them takes GCC 1.08 times as long, so
+// it weighs 1.06. Another source at -O1 costs about 1.85 times, so hot and
+// other sources never share a unit. Each of cargo's jobs is a lane: the
 // hot units take the first lanes, then each other source, largest first,
 // joins the -Og unit of the lane with the least work so far. A lane with a
 // hot unit and a -Og unit runs them one after the other, so those -Og units
@@ -1200,7 +1208,7 @@ fn unity_units(out_dir: &Path, sources: &[(u64, PathBuf)]) -> (Vec<PathBuf>, usi
             if hot_texts[lane].is_empty() {
                 load[lane] += UNIT_START;
             }
-            load[lane] += size + size / 10;
+            load[lane] += size + size / 16;
             hot_texts[lane] += &line;
         } else {
             let mut lane = 0;

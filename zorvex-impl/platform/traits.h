@@ -34,15 +34,23 @@ template <class T>
 inline constexpr bool is_trivially_copyable_v = __is_trivially_copyable(T);
 template <class T>
 inline constexpr bool is_trivially_default_constructible_v = __is_trivially_constructible(T);
-#if defined(__clang__) || defined(_MSC_VER)
-template <class T>
-inline constexpr bool is_trivially_destructible_v = __is_trivially_destructible(T);
-#else
-// GCC's older name for it, the one every GCC has; for a destructible type,
-// as anything kept in the engine's containers is, the two agree.
-template <class T>
-inline constexpr bool is_trivially_destructible_v = __has_trivial_destructor(T);
+// The query by its current name where the compiler has it (clang, which
+// deprecates the older one, MSVC, GCC 14); else by the older name, the one
+// every GCC has. For a destructible type, as anything kept in the engine's
+// containers is, the two agree.
+#if defined(_MSC_VER)
+#define ZX_TRIVIALLY_DESTRUCTIBLE(T) __is_trivially_destructible(T)
+#elif defined(__has_builtin)
+#if __has_builtin(__is_trivially_destructible)
+#define ZX_TRIVIALLY_DESTRUCTIBLE(T) __is_trivially_destructible(T)
 #endif
+#endif
+#ifndef ZX_TRIVIALLY_DESTRUCTIBLE
+#define ZX_TRIVIALLY_DESTRUCTIBLE(T) __has_trivial_destructor(T)
+#endif
+template <class T>
+inline constexpr bool is_trivially_destructible_v = ZX_TRIVIALLY_DESTRUCTIBLE(T);
+#undef ZX_TRIVIALLY_DESTRUCTIBLE
 template <class T>
 inline constexpr bool is_nothrow_move_constructible_v = noexcept(T(declval<T>()));
 template <class T>

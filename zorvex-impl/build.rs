@@ -1170,8 +1170,8 @@ const UNIT_START: u64 = 4_000;
 
 // In compiler instructions, a hot source at GCC_HOT's level costs about what
 // other code of its size does at GCC_COLD's (0.97 times; 1.4 times at plain
-// -O1 against plain -Og), but each of them takes GCC 1.08 times as long, so
-// it weighs 1.06. Another source at -O1 costs about 1.85 times, so hot and
+// -O1 against plain -Og), though GCC spends 1.08 times as long on each of
+// its instructions, so it weighs 1.06. Another source at -O1 costs about 1.85 times, so hot and
 // other sources never share a unit. Each of cargo's jobs is a lane: the
 // hot units take the first lanes, then each other source, largest first,
 // joins the -Og unit of the lane with the least work so far. A lane with a

@@ -35,8 +35,8 @@ inline constexpr bool is_trivially_copyable_v = __is_trivially_copyable(T);
 template <class T>
 inline constexpr bool is_trivially_default_constructible_v = __is_trivially_constructible(T);
 // The query by its current name where the compiler has it (clang, which
-// deprecates the older one, MSVC, GCC 14); else by the older name, the one
-// every GCC has. For a destructible type, as anything kept in the engine's
+// deprecates the older one, and MSVC); else by the older name, the one every
+// GCC has. For a destructible type, as anything kept in the engine's
 // containers is, the two agree.
 #if defined(_MSC_VER)
 #define ZX_TRIVIALLY_DESTRUCTIBLE(T) __is_trivially_destructible(T)

@@ -9,6 +9,7 @@
 
 #include "bridge.h"
 #include "check.h"
+#include "lib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zx;

@@ -1,18 +1,16 @@
 // The engine's side of the token bridge: decodes the host's buffer into a
-// TokenStream, runs the derive, encodes the result. Both directions are
+// TokenStream and encodes the derive's result (the entry that runs the
+// derive between the two is the system's, in lib.cpp). Both directions are
 // linear passes over flat data, so no input depth can exhaust the stack, and
-// every way out of zorvex_derive_error is a buffer of tokens: a C++ exception
-// or a malformed input becomes a compile error at the call site. The encoder
+// a malformed input is an error value, which the entry turns into a compile
+// error at the call site. The encoder
 // sends as few records as it can (text runs, copies of input tokens), since
 // each record the host builds costs a call into the compiler; what it puts
 // in a text run must lex back exactly, so the rules for that are strict and
 // anything in doubt goes as a token.
 #include "bridge.h"
 
-#include "arena.h"
-#include "lib.h"
 #include "libc.h"
-#include "unwind.h"
 
 namespace zx {
 namespace {
@@ -89,59 +87,6 @@ struct SpanWriter {
 void put_text(Vec<uint8_t>& out, Str text) {
   put_u32(out, uint32_t(text.size()));
   if (!text.empty()) zx::memcpy(out.extend(text.size()), text.data(), text.size());
-}
-
-// Hands `bytes` over as a malloc'd buffer; never empty, so that a null data
-// pointer can only mean that not even an error could be produced.
-zorvex_buffer hand_over(const Vec<uint8_t>& bytes) {
-  size_t size = bytes.empty() ? 1 : bytes.size();
-  auto* data = static_cast<uint8_t*>(zx::malloc(size));
-  if (data == nullptr) return zorvex_buffer{nullptr, 0};
-  if (!bytes.empty()) zx::memcpy(data, bytes.data(), bytes.size());
-  return zorvex_buffer{data, bytes.size()};
-}
-
-zorvex_buffer encode_error(const Error& error) {
-  return hand_over(encode_tokens(to_compile_error(error)));
-}
-
-struct InternalError {
-  const char* what;
-  zorvex_buffer result;
-};
-
-void encode_internal_error(void* context) {
-  auto* call = static_cast<InternalError*>(context);
-  call->result =
-      encode_error(error_at(Span::call_site(), Text("zorvex: internal error: ") + call->what));
-}
-
-zorvex_buffer internal_error(const char* what) {
-  InternalError call{what, zorvex_buffer{nullptr, 0}};
-  if (!run_guarded(encode_internal_error, &call, nullptr)) return zorvex_buffer{nullptr, 0};
-  return call.result;
-}
-
-zorvex_buffer run(const uint8_t* data, size_t len) {
-  if (len < 2) return encode_error(malformed(0, "missing header"));
-  if (data[0] != kVersion) return encode_error(malformed(0, "unknown version"));
-  // data[1] holds the host's flags; a join the host cannot perform falls back
-  // to the span each join descriptor carries, so the engine needs none of them.
-  Vec<InputLeaf> leaves;
-  Result<TokenStream> input = decode_tokens(data + 2, len - 2, &leaves);
-  if (!input.ok()) return encode_error(input.error());
-  return hand_over(encode_tokens(derive_error_runs(zx::move(input).take_value()), &leaves));
-}
-
-struct Derive {
-  const uint8_t* data;
-  size_t len;
-  zorvex_buffer result;
-};
-
-void run_derive(void* context) {
-  auto* call = static_cast<Derive*>(context);
-  call->result = run(call->data, call->len);
 }
 
 // Notes what claims base id `id`. Ids the host numbers densely stay below
@@ -228,6 +173,24 @@ Result<TokenStream> decode_tokens(const uint8_t* data, size_t len, Vec<InputLeaf
   }
   if (!open.empty()) return malformed(len, "unclosed group");
   return stream;
+}
+
+Result<TokenStream> decode_input(const uint8_t* data, size_t len, Vec<InputLeaf>* leaves) {
+  if (len < 2) return malformed(0, "missing header");
+  if (data[0] != kVersion) return malformed(0, "unknown version");
+  // data[1] holds the host's flags; a join the host cannot perform falls back
+  // to the span each join descriptor carries, so the engine needs none of them.
+  return decode_tokens(data + 2, len - 2, leaves);
+}
+
+// Never empty, so that a null data pointer can only mean that not even an
+// error could be produced.
+zorvex_buffer hand_over(const Vec<uint8_t>& bytes) {
+  size_t size = bytes.empty() ? 1 : bytes.size();
+  auto* data = static_cast<uint8_t*>(zx::malloc(size));
+  if (data == nullptr) return zorvex_buffer{nullptr, 0};
+  if (!bytes.empty()) zx::memcpy(data, bytes.data(), bytes.size());
+  return zorvex_buffer{data, bytes.size()};
 }
 
 namespace {
@@ -617,20 +580,6 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
 }
 
 }  // namespace zx
-
-extern "C" zorvex_buffer zorvex_derive_error(const uint8_t* data, size_t len) {
-  zx::Derive call{data, len, zorvex_buffer{nullptr, 0}};
-  const char* what = nullptr;
-  bool done = false;
-  {
-    // Everything the derive makes is gone when it returns: the answer is a
-    // malloc'd copy, and what an exception left behind goes with the arena.
-    zx::Arena arena;
-    done = zx::run_guarded(zx::run_derive, &call, &what);
-  }
-  if (done) return call.result;
-  return zx::internal_error(what);
-}
 
 extern "C" void zorvex_free(zorvex_buffer buffer) {
   zx::free(buffer.data);

@@ -65,6 +65,8 @@ struct InputLeaf {
 // numbering of this input.
 Result<TokenStream> decode_tokens(const uint8_t* data, size_t len,
                                   Vec<InputLeaf>* leaves = nullptr);
+// Decodes a whole input as the host sends it: the header, then the tokens.
+Result<TokenStream> decode_input(const uint8_t* data, size_t len, Vec<InputLeaf>* leaves);
 // Encodes output tokens; with `leaves`, an output leaf equal to the input
 // leaf of its base id goes out as a Copy record.
 Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leaves = nullptr);
@@ -73,14 +75,19 @@ Vec<uint8_t> encode_tokens(const TokenStream& stream, const Vec<InputLeaf>* leav
 
 extern "C" {
 
+// An answer to the host, which releases it with zorvex_free. A null `data`
+// means not even an error could be encoded.
 struct zorvex_buffer {
   uint8_t* data;
   size_t len;
 };
 
-// Runs the derive on one encoded input (header + tokens) and returns the
-// encoded output tokens. Never unwinds; the buffer must be released with
-// zorvex_free. A null `data` means not even an error could be encoded.
-zorvex_buffer zorvex_derive_error(const uint8_t* data, size_t len);
 void zorvex_free(zorvex_buffer buffer);
 }
+
+namespace zx {
+
+// Copies encoded bytes into a buffer for the host.
+zorvex_buffer hand_over(const Vec<uint8_t>& bytes);
+
+}  // namespace zx

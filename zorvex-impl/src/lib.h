@@ -1,5 +1,9 @@
-// The derive's entry: input tokens of a type definition to output tokens.
+// The derive's entry: input tokens of a type definition to output tokens,
+// and the function the host calls with them on the wire.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #include "result.h"
 #include "token.h"
@@ -16,3 +20,13 @@ TokenStream derive_error(TokenStream input);
 TokenStream to_compile_error(const Error& error);
 
 }  // namespace zx
+
+extern "C" {
+
+struct zorvex_buffer;
+
+// Runs the derive on one encoded input (header + tokens, see bridge.h) and
+// returns the encoded output tokens. Never unwinds; the buffer must be
+// released with zorvex_free.
+zorvex_buffer zorvex_derive_error(const uint8_t* data, size_t len);
+}

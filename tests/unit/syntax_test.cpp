@@ -535,6 +535,60 @@ TokenStream with_invisible(std::string_view source, std::string_view inside) {
   return out;
 }
 
+// `async`, `await`, `dyn` and `try` are names in a 2015 crate, and the
+// compiler has parsed the definition before the derive sees it: wherever it
+// took one of them for a name, so does the parser. `dyn` before a bound is
+// still a trait object. Each case: the definition, its name, the first
+// field's or variant's name (or "") and the first field's type.
+TEST(Syntax, WordsReservedSince2018AreNamesInADefinition) {
+  struct Case {
+    const char* source;
+    const char* name;
+    const char* member;
+    const char* dump;
+  };
+  const Case cases[] = {
+      {"struct dyn { async: u8 }", "dyn", "async", "u8"},
+      {"struct S { await: try::Code }", "S", "await", "try::Code"},
+      {"struct S(a::async::b::await);", "S", "", "a::async::b::await"},
+      {"struct S(Box<dyn>);", "S", "", "Box<dyn>"},
+      {"struct S(dyn<u8>);", "S", "", "dyn<u8>"},
+      {"struct S(<dyn as Trait>::Out);", "S", "", "<dyn>Trait::Out"},
+      {"struct S(Box<dyn Error + Send>);", "S", "", "Box<dyn`dyn Error + Send`>"},
+      {"struct S(Box<dyn ::core::any::Any>);", "S", "", "Box<dyn`dyn :: core :: any :: Any`>"},
+      {"struct S(Box<dyn for<'a> Fn(&'a u8)>);", "S", "", "Box<dyn`dyn for < 'a > Fn (& 'a u8)`>"},
+      {"struct S(&'static (dyn 'static + Send));", "S", "", "&'static paren`(dyn 'static + Send)`"},
+      {"struct S<async, dyn: ?Sized>(PhantomData<dyn>);", "S", "", "PhantomData<dyn>"},
+      {"struct S<T: async + Send>(T);", "S", "", "T"},
+      {"struct S<F: async Fn()>(F);", "S", "", "F"},
+      {"struct S(pub(in async::m) u8);", "S", "", "u8"},
+      {"enum try { dyn(u8), await { async: u8 }, async = 1 }", "try", "dyn", "u8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Parsed p = parse(c.source);
+    ASSERT_TRUE(p.input.ok()) << p.input.error().messages[0].text;
+    const DeriveInput& input = p.input.value();
+    EXPECT_EQ(std_view(input.ident->text), c.name);
+    const Fields* fields = &input.fields;
+    if (input.kind == DataKind::Enum) {
+      EXPECT_EQ(std_view(input.variants[0].ident->text), c.member);
+      fields = &input.variants[0].fields;
+    } else if (fields->kind == FieldsKind::Named) {
+      EXPECT_EQ(std_view(fields->fields[0].ident->text), c.member);
+    }
+    EXPECT_EQ(dump(fields->fields[0].ty), c.dump);
+  }
+
+  // What the derive reads for itself has not passed the compiler: there the
+  // words stay reserved, as in every later edition.
+  TokenBuffer buffer = make_buffer(lex_ok("async::f"));
+  ParseStream input(Cursor::begin(buffer));
+  Result<ExprPath> path = parse_expr_path(input);
+  ASSERT_FALSE(path.ok());
+  EXPECT_EQ(path.error().messages[0].text, "expected identifier, found keyword `async`");
+}
+
 TEST(Syntax, InvisibleGroups) {
   struct Case {
     const char* source;

@@ -116,12 +116,15 @@ constexpr ReservedByLetter kReservedByLetter;
 
 // Every identifier the parser meets asks this, so most are turned away by
 // length (no reserved word is longer than 8) or by first letter.
-bool is_reserved_word(Str text) noexcept {
+bool is_reserved_word(Str text, Reserved reserved) noexcept {
   if (text.empty() || text.size() > 8) return false;
   const auto c = static_cast<unsigned char>(text[0]);
   if (c >= 128) return false;
   for (size_t i = kReservedByLetter.begin[c]; i < kReservedByLetter.end[c]; ++i) {
-    if (RESERVED_WORDS[i] == text) return true;
+    if (RESERVED_WORDS[i] == text) {
+      return reserved == Reserved::AnyEdition ||
+             !(text == "async" || text == "await" || text == "dyn" || text == "try");
+    }
   }
   return false;
 }
@@ -133,7 +136,7 @@ ParseStream ParseStream::ahead(size_t n) const noexcept {
     if (!next) break;
     c = *next;
   }
-  return ParseStream(c);
+  return ParseStream(c, reserved_);
 }
 
 Error ParseStream::error(Str text) const {
@@ -142,10 +145,10 @@ Error ParseStream::error(Str text) const {
 
 bool ParseStream::peek_ident() const noexcept {
   if (const Token* t = plain_entry(cur_)) {
-    return t->kind == Token::Kind::Ident && !is_reserved_word(t->text);
+    return t->kind == Token::Kind::Ident && !is_reserved_word(t->text, reserved_);
   }
   auto leaf = cur_.ident();
-  return leaf && !is_reserved_word(leaf->token->text);
+  return leaf && !is_reserved_word(leaf->token->text, reserved_);
 }
 
 bool ParseStream::peek_any_ident() const noexcept {
@@ -197,7 +200,7 @@ bool ParseStream::peek_any_group() const noexcept {
 Result<const Token*> ParseStream::parse_ident() {
   auto leaf = cur_.ident();
   if (!leaf) return error("expected identifier");
-  if (is_reserved_word(leaf->token->text)) {
+  if (is_reserved_word(leaf->token->text, reserved_)) {
     return error("expected identifier, found keyword `" + leaf->token->text + "`");
   }
   cur_ = leaf->next;

@@ -13,14 +13,25 @@
 
 namespace zx {
 
-// The words the identifier rule rejects (52 of them, `_` included).
-bool is_reserved_word(Str text) noexcept;
+// Which words an identifier may not be. `async`, `await`, `dyn` and `try`
+// are reserved since the 2018 edition and are names in a 2015 crate. The
+// derive is not told the edition, but its input has passed the compiler's
+// own parser in it, so the input is read with 2015's words: what the compiler
+// took for a name is one. What the derive reads for itself, attribute
+// arguments, is held to every edition's words.
+enum class Reserved : uint8_t { AnyEdition, Edition2015 };
+
+// The words the identifier rule rejects: 52 of them, `_` included, of which
+// 2015 reserves 48.
+bool is_reserved_word(Str text, Reserved reserved = Reserved::AnyEdition) noexcept;
 
 class ParseStream {
  public:
-  explicit ParseStream(Cursor cursor) noexcept : cur_(cursor) {}
+  explicit ParseStream(Cursor cursor, Reserved reserved = Reserved::AnyEdition) noexcept
+      : cur_(cursor), reserved_(reserved) {}
 
   Cursor cursor() const noexcept { return cur_; }
+  Reserved reserved() const noexcept { return reserved_; }
   void advance_to(const ParseStream& fork) noexcept { cur_ = fork.cur_; }
   void set_cursor(Cursor c) noexcept { cur_ = c; }
   bool is_empty() const noexcept { return cur_.eof(); }
@@ -70,11 +81,12 @@ class ParseStream {
 
  private:
   Cursor cur_;
+  Reserved reserved_;
 };
 
-// ParseStream over the inside of a group.
-inline ParseStream parse_inside(const Cursor::Group& g) noexcept {
-  return ParseStream(g.inside);
+// ParseStream over the inside of a group of `outer`, with its words.
+inline ParseStream parse_inside(const ParseStream& outer, const Cursor::Group& g) noexcept {
+  return ParseStream(g.inside, outer.reserved());
 }
 
 // Fails with "unexpected token" at the first token left over, if any; empty

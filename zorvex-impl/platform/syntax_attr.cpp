@@ -41,7 +41,7 @@ Result<Attribute> attribute(ParseStream& input, Attribute::Style style) {
   if (style == Attribute::Style::Inner) ZX_CHECK(input.parse_punct("!"));
   ZX_TRY(Cursor::Group bracket, input.parse_group(Delimiter::Bracket));
   attr.bracket = bracket.token;
-  ParseStream content = parse_inside(bracket);
+  ParseStream content = parse_inside(input, bracket);
   ZX_TRY(attr.path, meta_path(content));
   if (content.peek_any_group()) {
     ZX_TRY(Cursor::Group list, content.parse_any_group());

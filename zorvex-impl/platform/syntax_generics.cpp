@@ -9,6 +9,17 @@ namespace rules {
 
 namespace {
 
+// Whether `async` here modifies the bound: always where `async` is
+// reserved; where it may be a name (a 2015 crate), only if the rest of a
+// bound follows, as in `async Fn()`, and not as in `T: async + Send`.
+bool peek_async_modifier(const ParseStream& input) {
+  if (!input.peek_keyword("async")) return false;
+  if (!input.peek_ident()) return true;
+  const ParseStream next = input.ahead(1);
+  return next.peek_any_ident() || next.peek_punct("::") || next.peek_punct("?") ||
+         next.peek_punct("!");
+}
+
 // TraitBound: ForLifetimes? (`~`? `const`)? `async`? (`?` | `!`)? ForLifetimes? TypePath
 Status trait_bound(ParseStream& input, int depth) {
   bool has_binder = false;
@@ -22,7 +33,7 @@ Status trait_bound(ParseStream& input, int depth) {
   } else if (input.peek_keyword("const")) {
     ZX_CHECK(input.parse_keyword("const"));
   }
-  if (input.peek_keyword("async")) ZX_CHECK(input.parse_keyword("async"));
+  if (peek_async_modifier(input)) ZX_CHECK(input.parse_keyword("async"));
   if (input.peek_punct("?") || input.peek_punct("!")) {
     ZX_CHECK(input.parse_punct(input.peek_punct("?") ? "?" : "!"));
     if (!has_binder && input.peek_keyword("for")) ZX_CHECK(bound_lifetimes(input, depth));
@@ -149,7 +160,7 @@ Result<BoundKind> bound(ParseStream& input, int depth) {
   }
   if (input.peek_group(Delimiter::Parenthesis)) {
     ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Parenthesis));
-    ParseStream content = parse_inside(group);
+    ParseStream content = parse_inside(input, group);
     ZX_CHECK(trait_bound(content, depth + 1));
     ZX_CHECK(expect_end(content));
     return BoundKind::Trait;

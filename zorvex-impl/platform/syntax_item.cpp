@@ -23,7 +23,7 @@ Result<TokenRange> visibility(ParseStream& input) {
   if (!input.peek_keyword("pub")) return range_from(begin, input);
   ZX_CHECK(input.parse_keyword("pub"));
   if (auto group = input.cursor().group(Delimiter::Parenthesis)) {
-    ParseStream content(group->inside);
+    ParseStream content = parse_inside(input, *group);
     if (content.peek_keyword("crate") || content.peek_keyword("self") ||
         content.peek_keyword("super")) {
       ZX_CHECK(content.parse_any_ident());
@@ -57,10 +57,10 @@ Result<Field> field(ParseStream& input, bool named) {
 
 // StructFields: StructField (`,` StructField)* `,`?      (in braces)
 // TupleFields: TupleField (`,` TupleField)* `,`?          (in parentheses)
-Result<Fields> fields(const Cursor::Group& group, FieldsKind kind) {
+Result<Fields> fields(const ParseStream& outer, const Cursor::Group& group, FieldsKind kind) {
   Fields out;
   out.kind = kind;
-  ParseStream content = parse_inside(group);
+  ParseStream content = parse_inside(outer, group);
   while (!content.is_empty()) {
     ZX_TRY(Field one, field(content, kind == FieldsKind::Named));
     out.fields.push_back(zx::move(one));
@@ -71,9 +71,9 @@ Result<Fields> fields(const Cursor::Group& group, FieldsKind kind) {
 }
 
 // Whether an identifier ends an operand, for telling `a < b` from `<T>::X`.
-bool ends_operand(const Token& ident) {
+bool ends_operand(const Token& ident, Reserved reserved) {
   static constexpr Str OPERAND_WORDS[] = {"self", "Self", "super", "crate", "true", "false"};
-  if (!is_reserved_word(ident.text)) return true;
+  if (!is_reserved_word(ident.text, reserved)) return true;
   for (Str word : OPERAND_WORDS) {
     if (word == ident.text) return true;
   }
@@ -113,7 +113,7 @@ Result<TokenRange> discriminant(ParseStream& input) {
         joint = tree->spacing == Spacing::Joint;
         break;
       case Token::Kind::Ident:
-        operand = ends_operand(*tree);
+        operand = ends_operand(*tree, input.reserved());
         joint = false;
         break;
       default:
@@ -135,10 +135,10 @@ Result<Variant> variant(ParseStream& input) {
   ZX_TRY(out.ident, input.parse_ident());
   if (auto braced = input.cursor().group(Delimiter::Brace)) {
     input.set_cursor(braced->next);
-    ZX_TRY(out.fields, fields(*braced, FieldsKind::Named));
+    ZX_TRY(out.fields, fields(input, *braced, FieldsKind::Named));
   } else if (auto paren = input.cursor().group(Delimiter::Parenthesis)) {
     input.set_cursor(paren->next);
-    ZX_TRY(out.fields, fields(*paren, FieldsKind::Unnamed));
+    ZX_TRY(out.fields, fields(input, *paren, FieldsKind::Unnamed));
   }
   if (input.peek_punct("=")) {
     ZX_CHECK(input.parse_punct("="));
@@ -158,7 +158,7 @@ Status struct_body(ParseStream& input, DeriveInput& out) {
   }
   if (!out.generics.where_clause && lookahead.peek_group(Delimiter::Parenthesis)) {
     ZX_TRY(Cursor::Group paren, input.parse_group(Delimiter::Parenthesis));
-    ZX_TRY(out.fields, fields(paren, FieldsKind::Unnamed));
+    ZX_TRY(out.fields, fields(input, paren, FieldsKind::Unnamed));
     lookahead = Lookahead(input);
     if (lookahead.peek_keyword("where")) {
       ZX_TRY(out.generics.where_clause, where_clause(input, 0));
@@ -170,7 +170,7 @@ Status struct_body(ParseStream& input, DeriveInput& out) {
   }
   if (lookahead.peek_group(Delimiter::Brace)) {
     ZX_TRY(Cursor::Group brace, input.parse_group(Delimiter::Brace));
-    ZX_TRY(out.fields, fields(brace, FieldsKind::Named));
+    ZX_TRY(out.fields, fields(input, brace, FieldsKind::Named));
     return success();
   }
   if (lookahead.peek_punct(";")) {
@@ -188,7 +188,7 @@ Status enum_body(ParseStream& input, DeriveInput& out) {
     ZX_TRY(out.generics.where_clause, where_clause(input, 0));
   }
   ZX_TRY(Cursor::Group brace, input.parse_group(Delimiter::Brace));
-  ParseStream content = parse_inside(brace);
+  ParseStream content = parse_inside(input, brace);
   while (!content.is_empty()) {
     ZX_TRY(Variant one, variant(content));
     out.variants.push_back(zx::move(one));
@@ -204,7 +204,7 @@ Status union_body(ParseStream& input, DeriveInput& out) {
     ZX_TRY(out.generics.where_clause, where_clause(input, 0));
   }
   ZX_TRY(Cursor::Group brace, input.parse_group(Delimiter::Brace));
-  ZX_TRY(out.fields, fields(brace, FieldsKind::Named));
+  ZX_TRY(out.fields, fields(input, brace, FieldsKind::Named));
   return success();
 }
 
@@ -213,7 +213,10 @@ Status union_body(ParseStream& input, DeriveInput& out) {
 }  // namespace rules
 
 // Item: OuterAttribute* Visibility? (Struct | Enumeration | Union)
-Result<DeriveInput> parse_derive_input_prefix(ParseStream& input) {
+Result<DeriveInput> parse_derive_input_prefix(ParseStream& outer) {
+  // The compiler has parsed the definition in the crate's edition, so
+  // 2015's names are names here (see Reserved).
+  ParseStream input(outer.cursor(), Reserved::Edition2015);
   DeriveInput out;
   const Cursor begin = input.cursor();
   ZX_TRY(out.attrs, parse_outer_attributes(input));
@@ -243,6 +246,7 @@ Result<DeriveInput> parse_derive_input_prefix(ParseStream& input) {
       break;
   }
   out.range = rules::range_from(begin, input);
+  outer.advance_to(input);
   return out;
 }
 

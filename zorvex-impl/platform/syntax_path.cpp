@@ -22,7 +22,7 @@ Result<PathArguments> fn_args(ParseStream& input, int depth) {
   const Cursor begin = input.cursor();
   if (input.peek_punct("::")) ZX_CHECK(input.parse_punct("::"));
   ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Parenthesis));
-  ParseStream content = parse_inside(group);
+  ParseStream content = parse_inside(input, group);
   while (!content.is_empty()) {
     ZX_CHECK(type(content, true, depth));
     if (content.is_empty()) break;

@@ -39,6 +39,21 @@ bool peek_bound_start(const ParseStream& input) {
          input.peek_lifetime() || input.peek_group(Delimiter::Parenthesis);
 }
 
+// Whether `dyn` here starts a trait object: always where `dyn` is reserved;
+// where it may be a name (a 2015 crate), only if a bound follows, as the
+// compiler decides it there (`Box<dyn>`, `dyn<T>` are paths to a type of that
+// name). A path after `::` is read as a bound: `dyn ::a::Trait` is an object
+// in every later edition.
+bool peek_dyn_object(const ParseStream& input) {
+  if (!input.peek_keyword("dyn")) return false;
+  if (!input.peek_ident()) return true;
+  const ParseStream next = input.ahead(1);
+  return next.peek_ident() || next.peek_keyword("super") || next.peek_keyword("self") ||
+         next.peek_keyword("Self") || next.peek_keyword("crate") || next.peek_keyword("for") ||
+         next.peek_punct("::") || next.peek_punct("?") || next.peek_lifetime() ||
+         next.peek_group(Delimiter::Parenthesis);
+}
+
 // ( `+` TypeParamBound )*
 Status more_bounds(ParseStream& input, int depth) {
   while (input.peek_punct("+")) {
@@ -58,7 +73,7 @@ Status require_trait(const BoundList& list, Span start, Text text) {
 // group type unless a path continues after it (`$t::Assoc`, `$p<T>`).
 Result<Parsed> group_type(ParseStream& input, Cursor begin, int depth) {
   ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::None));
-  ParseStream content = parse_inside(group);
+  ParseStream content = parse_inside(input, group);
   ZX_TRY(Type inner, type(content, true, depth));
   ZX_CHECK(expect_end(content));
   TypePath* inner_path = inner.kind == Type::Kind::Path ? &inner.path : nullptr;
@@ -91,7 +106,7 @@ Result<Parsed> group_type(ParseStream& input, Cursor begin, int depth) {
 // and the parenthesized bounds of a bare trait object: `(` Bound `)` (`+` Bound)*
 Result<Parsed> paren_type(ParseStream& input, Cursor begin, bool allow_plus, int depth) {
   ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Parenthesis));
-  ParseStream content = parse_inside(group);
+  ParseStream content = parse_inside(input, group);
   if (content.is_empty()) return other(begin, input, TypeOther::Kind::Tuple);
   if (content.peek_lifetime()) {
     ZX_TRY(BoundList list, bounds(content, true, depth));
@@ -140,7 +155,7 @@ Status bare_fn(ParseStream& input, int depth) {
   }
   ZX_CHECK(input.parse_keyword("fn"));
   ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Parenthesis));
-  ParseStream args = parse_inside(group);
+  ParseStream args = parse_inside(input, group);
   while (!args.is_empty()) {
     ZX_CHECK(parse_outer_attributes(args));
     const bool named = (args.peek_ident() || args.peek_keyword("_")) &&
@@ -214,7 +229,7 @@ Result<Parsed> path_type(ParseStream& input, Cursor begin, bool allow_plus, bool
 // ArrayType: `[` Type `;` Expression `]`        SliceType: `[` Type `]`
 Result<Parsed> bracket_type(ParseStream& input, Cursor begin, int depth) {
   ZX_TRY(Cursor::Group group, input.parse_group(Delimiter::Bracket));
-  ParseStream content = parse_inside(group);
+  ParseStream content = parse_inside(input, group);
   ZX_CHECK(type(content, true, depth));
   if (!content.peek_punct(";")) {
     ZX_CHECK(expect_end(content));
@@ -317,7 +332,10 @@ Result<Parsed> ambiguous(ParseStream& input, bool allow_plus, int depth) {
   if (input.peek_group(Delimiter::None)) return group_type(input, begin, inner);
   // Most types start with a plain name, which none of the keywords tried
   // below is: a path, decided without trying them.
-  if (input.peek_ident()) return path_type(input, begin, allow_plus, false, inner);
+  if (input.peek_ident()) {
+    if (peek_dyn_object(input)) return bounds_type(input, begin, allow_plus, inner);
+    return path_type(input, begin, allow_plus, false, inner);
+  }
 
   bool has_binder = false;
   Lookahead lookahead(input);

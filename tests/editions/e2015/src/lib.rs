@@ -9,6 +9,8 @@ extern crate zorvex;
 #[path = "../../forms.rs"]
 pub mod forms;
 
+pub mod words;
+
 /// Named through `#[macro_use]` alone, with an absolute path for the type.
 #[derive(Debug, Error)]
 pub enum MacroUse {

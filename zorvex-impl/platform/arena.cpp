@@ -3,7 +3,9 @@
 // size and a large block is told apart.
 #include "arena.h"
 
-#if !defined(__GNUC__)
+#include "compiler.h"
+
+#if !defined(ZX_GNU_BUILTINS)
 #include <bit>
 #endif
 #include <cstdint>
@@ -19,7 +21,7 @@ namespace {
 // The number of bits `x` needs, as std::bit_width counts them; GCC and clang
 // have the count as a built-in, which spares the unit <bit>.
 uint32_t bit_width(size_t x) {
-#if defined(__GNUC__)
+#if defined(ZX_GNU_BUILTINS)
   return x == 0 ? 0 : uint32_t(64 - __builtin_clzll(x));
 #else
   return uint32_t(std::bit_width(x));

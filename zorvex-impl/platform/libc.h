@@ -2,34 +2,44 @@
 // built-ins, which need no header: <cstdlib> and <cstring> cost a unit of the
 // engine more to compile than the few calls it makes. Elsewhere they come
 // from those headers.
+//
+// strlen is constexpr, so that a Str made from a literal is a constant.
 #pragma once
 
 #include <cstddef>
 
-#if defined(__GNUC__)
+#include "compiler.h"
+
+#if defined(ZX_GNU_BUILTINS)
 
 namespace zx {
 
-[[gnu::always_inline]] inline void* malloc(size_t size) noexcept {
+ZX_ALWAYS_INLINE inline void* malloc(size_t size) noexcept {
   return __builtin_malloc(size);
 }
-[[gnu::always_inline]] inline void free(void* block) noexcept {
+ZX_ALWAYS_INLINE inline void free(void* block) noexcept {
   __builtin_free(block);
 }
-[[noreturn, gnu::always_inline]] inline void abort() noexcept {
+[[noreturn]] ZX_ALWAYS_INLINE inline void abort() noexcept {
   __builtin_abort();
 }
-[[gnu::always_inline]] inline void* memcpy(void* dst, const void* src, size_t n) noexcept {
+ZX_ALWAYS_INLINE inline void* memcpy(void* dst, const void* src, size_t n) noexcept {
   return __builtin_memcpy(dst, src, n);
 }
-[[gnu::always_inline]] inline void* memmove(void* dst, const void* src, size_t n) noexcept {
+ZX_ALWAYS_INLINE inline void* memmove(void* dst, const void* src, size_t n) noexcept {
   return __builtin_memmove(dst, src, n);
 }
-[[gnu::always_inline]] inline void* memset(void* dst, int byte, size_t n) noexcept {
+ZX_ALWAYS_INLINE inline void* memset(void* dst, int byte, size_t n) noexcept {
   return __builtin_memset(dst, byte, n);
 }
-[[gnu::always_inline]] inline int memcmp(const void* a, const void* b, size_t n) noexcept {
+ZX_ALWAYS_INLINE inline int memcmp(const void* a, const void* b, size_t n) noexcept {
   return __builtin_memcmp(a, b, n);
+}
+ZX_ALWAYS_INLINE inline void* memchr(const void* s, int c, size_t n) noexcept {
+  return __builtin_memchr(s, c, n);
+}
+ZX_ALWAYS_INLINE constexpr size_t strlen(const char* s) noexcept {
+  return __builtin_strlen(s);
 }
 
 }  // namespace zx
@@ -44,10 +54,19 @@ namespace zx {
 using std::abort;
 using std::free;
 using std::malloc;
+using std::memchr;
 using std::memcmp;
 using std::memcpy;
 using std::memmove;
 using std::memset;
+
+// std::strlen is not constexpr; what MSVC's library folds at compile time
+// for its own strings is an undocumented built-in.
+constexpr size_t strlen(const char* s) noexcept {
+  size_t n = 0;
+  while (s[n] != '\0') ++n;
+  return n;
+}
 
 }  // namespace zx
 

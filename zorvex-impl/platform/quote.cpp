@@ -10,7 +10,9 @@
 // only a few deep.
 #include "quote.h"
 
-#if defined(_MSC_VER) && !defined(__clang__)
+#include "compiler.h"
+
+#if !defined(ZX_GNU_BUILTINS)
 #include <atomic>
 #endif
 
@@ -20,7 +22,7 @@
 namespace zx {
 namespace {
 
-#if defined(_MSC_VER) && !defined(__clang__)
+#if !defined(ZX_GNU_BUILTINS)
 const TemplateRead* load_acquire(const TemplateRead* const* slot) {
   return std::atomic_ref<const TemplateRead*>(*const_cast<const TemplateRead**>(slot))
       .load(std::memory_order_acquire);

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+#include "libc.h"
+
 namespace zx {
 
 class Str {
@@ -19,7 +21,7 @@ class Str {
   constexpr Str() noexcept : data_(nullptr), size_(0) {}
   constexpr Str(const char* data, size_t size) noexcept : data_(data), size_(size) {}
   // Folded at compile time for a literal, so constant tables of words stay constant.
-  constexpr Str(const char* text) noexcept : data_(text), size_(__builtin_strlen(text)) {}
+  constexpr Str(const char* text) noexcept : data_(text), size_(zx::strlen(text)) {}
 
   constexpr const char* data() const noexcept { return data_; }
   constexpr size_t size() const noexcept { return size_; }
@@ -46,7 +48,7 @@ class Str {
 
   size_t find(char c, size_t pos = 0) const noexcept {
     if (pos >= size_) return npos;
-    const void* at = __builtin_memchr(data_ + pos, c, size_ - pos);
+    const void* at = zx::memchr(data_ + pos, c, size_ - pos);
     return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - data_) : npos;
   }
   size_t rfind(char c, size_t pos = npos) const noexcept;
@@ -56,12 +58,12 @@ class Str {
   // Negative, zero or positive as this sorts before, with or after `other`.
   int compare(Str other) const noexcept {
     size_t n = size_ < other.size_ ? size_ : other.size_;
-    int order = n != 0 ? __builtin_memcmp(data_, other.data_, n) : 0;
+    int order = n != 0 ? zx::memcmp(data_, other.data_, n) : 0;
     if (order != 0) return order;
     return size_ < other.size_ ? -1 : size_ > other.size_ ? 1 : 0;
   }
   friend bool operator==(Str a, Str b) noexcept {
-    return a.size_ == b.size_ && (a.size_ == 0 || __builtin_memcmp(a.data_, b.data_, a.size_) == 0);
+    return a.size_ == b.size_ && (a.size_ == 0 || zx::memcmp(a.data_, b.data_, a.size_) == 0);
   }
   friend bool operator<(Str a, Str b) noexcept { return a.compare(b) < 0; }
 

@@ -1,7 +1,14 @@
 // The few type traits the engine's containers ask about, from the
-// compiler's own built-in queries: <type_traits> cost every engine unit more
-// to compile than the rest of its system headers together.
+// compiler's own built-in queries where it has them (GCC, clang):
+// <type_traits> cost every engine unit more to compile than the rest of its
+// system headers together.
 #pragma once
+
+#include "compiler.h"
+
+#if !defined(ZX_GNU_BUILTINS)
+#include <type_traits>
+#endif
 
 namespace zx {
 
@@ -30,17 +37,16 @@ using TrueType = BoolConstant<true>;
 template <class T>
 T&& declval() noexcept;
 
+#if defined(ZX_GNU_BUILTINS)
 template <class T>
 inline constexpr bool is_trivially_copyable_v = __is_trivially_copyable(T);
 template <class T>
 inline constexpr bool is_trivially_default_constructible_v = __is_trivially_constructible(T);
 // The query by its current name where the compiler has it (clang, which
-// deprecates the older one, and MSVC); else by the older name, the one every
-// GCC has. For a destructible type, as anything kept in the engine's
-// containers is, the two agree.
-#if defined(_MSC_VER)
-#define ZX_TRIVIALLY_DESTRUCTIBLE(T) __is_trivially_destructible(T)
-#elif defined(__has_builtin)
+// deprecates the older one); else by the older name, the one every GCC has.
+// For a destructible type, as anything kept in the engine's containers is,
+// the two agree.
+#if defined(__has_builtin)
 #if __has_builtin(__is_trivially_destructible)
 #define ZX_TRIVIALLY_DESTRUCTIBLE(T) __is_trivially_destructible(T)
 #endif
@@ -51,6 +57,17 @@ inline constexpr bool is_trivially_default_constructible_v = __is_trivially_cons
 template <class T>
 inline constexpr bool is_trivially_destructible_v = ZX_TRIVIALLY_DESTRUCTIBLE(T);
 #undef ZX_TRIVIALLY_DESTRUCTIBLE
+#else
+// cl.exe documents none of these three queries as a built-in; its library's
+// traits are the supported way to them.
+template <class T>
+inline constexpr bool is_trivially_copyable_v = std::is_trivially_copyable_v<T>;
+template <class T>
+inline constexpr bool is_trivially_default_constructible_v =
+    std::is_trivially_default_constructible_v<T>;
+template <class T>
+inline constexpr bool is_trivially_destructible_v = std::is_trivially_destructible_v<T>;
+#endif
 template <class T>
 inline constexpr bool is_nothrow_move_constructible_v = noexcept(T(declval<T>()));
 template <class T>

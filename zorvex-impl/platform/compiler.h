@@ -1,12 +1,13 @@
-// Which compiler's extensions the engine may use. Every built-in, attribute
-// and trait query it calls sits in one place (libc.h, traits.h, here, and the
-// two helpers of arena.cpp and quote.cpp), under the one choice made here,
-// with a standard path beside it that cl.exe and any other compiler take.
+// Whether the engine may use the GCC and clang extensions. Each built-in,
+// attribute and trait query it calls is written once (libc.h, traits.h,
+// here, and one helper each in arena.cpp and quote.cpp), under this one
+// choice, with the standard library's way beside it that cl.exe and any
+// other compiler take.
 //
-// ZX_GNU_BUILTINS: GCC or clang, clang-cl included, whose built-ins need no
-// header. Otherwise, cl.exe among them, the standard library's names serve.
-// ZX_CL_PATHS set from outside selects the standard paths on any compiler, so
-// that what cl.exe compiles can be checked by clang-cl where no cl.exe runs.
+// ZX_GNU_BUILTINS: GCC, or clang with either driver (clang-cl defines
+// __clang__ but not __GNUC__). Defining ZX_CL_PATHS selects the standard
+// paths on any compiler, so that scripts/check-msvc can compile what cl.exe
+// compiles, and run it, where there is no cl.exe.
 #pragma once
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(ZX_CL_PATHS)

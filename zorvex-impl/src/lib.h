@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bridge.h"
 #include "result.h"
 #include "token.h"
 
@@ -22,8 +23,6 @@ TokenStream to_compile_error(const Error& error);
 }  // namespace zx
 
 extern "C" {
-
-struct zorvex_buffer;
 
 // Runs the derive on one encoded input (header + tokens, see bridge.h) and
 // returns the encoded output tokens. Never unwinds; the buffer must be

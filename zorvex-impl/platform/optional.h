@@ -94,15 +94,15 @@ class Optional : private OptionalStorage<T> {
  public:
   constexpr Optional() noexcept = default;
   constexpr Optional(Nullopt) noexcept {}
-  Optional(const T& value) { optional_build(this->value, this->has, value); }
-  Optional(T&& value) { optional_build(this->value, this->has, static_cast<T&&>(value)); }
+  Optional(const T& from) { optional_build(this->value, this->has, from); }
+  Optional(T&& from) { optional_build(this->value, this->has, static_cast<T&&>(from)); }
 
   Optional& operator=(Nullopt) noexcept {
     Storage::reset();
     return *this;
   }
-  Optional& operator=(const T& value) { return assign(value); }
-  Optional& operator=(T&& value) { return assign(static_cast<T&&>(value)); }
+  Optional& operator=(const T& from) { return assign(from); }
+  Optional& operator=(T&& from) { return assign(static_cast<T&&>(from)); }
 
   template <class... Args>
   T& emplace(Args&&... args) {

@@ -2,7 +2,8 @@
 // attribute and trait query it calls is written once (libc.h, traits.h,
 // here, and one helper each in arena.cpp and quote.cpp), under this one
 // choice, with the standard library's way beside it that cl.exe and any
-// other compiler take.
+// other compiler take. Only arena.h's sanitizer test asks the compiler
+// directly, as each compiler answers it (cl.exe: __SANITIZE_ADDRESS__).
 //
 // ZX_GNU_BUILTINS: GCC, or clang with either driver (clang-cl defines
 // __clang__ but not __GNUC__). Defining ZX_CL_PATHS selects the standard

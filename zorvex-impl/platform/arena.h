@@ -1,11 +1,11 @@
 // Where the storage of vectors and texts comes from. A derive called from the
 // compiler makes a hundred or so short-lived allocations, and made them from
 // the compiler's own heap, where the blocks it freed stayed behind between
-// the compiler's longer-lived ones: checking 1,000 derives peaked higher for
-// it, and each allocation cost a call into the compiler's allocator. While
-// an Arena is open on a thread, that thread's vectors and texts take their
-// storage from the arena's blocks instead, and all of it goes back at once
-// when the arena closes.
+// the compiler's longer-lived ones, raising its peak memory (see
+// bench/log.md), and each allocation cost a call into the compiler's
+// allocator. While an Arena is open on a thread, that thread's vectors and
+// texts take their storage from the arena's blocks instead, and all of it
+// goes back at once when the arena closes.
 //
 // The rule that makes this safe: storage taken while an arena is open is
 // released while the same arena is open, or never (the arena takes it back).

@@ -356,8 +356,8 @@ bool same_leaf(const Token& token, const InputLeaf& leaf) {
 }
 
 // A text run costs the host one lexing call and a concatenation; below
-// this many entries, building the tokens one by one is as cheap (measured
-// in instructions over a thousand derives: 2 to 8 differ by under 1%).
+// this many entries, building the tokens one by one is as cheap (see
+// bench/log.md).
 constexpr size_t kMinRunEntries = 4;
 
 // Writes the Text record of the whole trees [begin, end), which text_trees

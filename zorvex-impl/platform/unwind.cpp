@@ -1,7 +1,7 @@
 #include "unwind.h"
 
-// <new> defines std::exception too, as the base of std::bad_alloc, for a
-// third of what <exception> costs this unit to compile.
+// <new> defines std::exception too, as the base of std::bad_alloc, for much
+// less than what <exception> costs this unit to compile (see bench/log.md).
 #include <new>
 
 namespace zx {

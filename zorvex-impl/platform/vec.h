@@ -1,10 +1,11 @@
 // The engine's growable array. std::vector instantiates its growth,
 // relocation and iterator machinery once per element type, and that was
-// half the functions the compiler emitted for the engine. Here growth and
-// release are compiled once, in vec.cpp, for every element type: storage is
-// untyped bytes, and moving elements into new storage is a memcpy or, for a
-// type that is not trivially copyable, one small function per type. What is
-// left in a Vec<T> is constructing, copying and destroying T in place.
+// a large share of the functions the compiler emitted for the engine (see
+// bench/log.md). Here growth and release are compiled once, in vec.cpp, for
+// every element type: storage is untyped bytes, and moving elements into new
+// storage is a memcpy or, for a type that is not trivially copyable, one
+// small function per type. What is left in a Vec<T> is constructing, copying
+// and destroying T in place.
 //
 // Iterators are plain pointers. The value handed to push_back or
 // emplace_back, and the range handed to append, must not lie in the vector's

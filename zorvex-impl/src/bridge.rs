@@ -444,12 +444,12 @@ fn push_run(stream: TokenStream, parts: &mut Vec<TokenStream>, own: usize) {
 ///
 /// The compiler grows a stream's vector by doubling, up to half of it
 /// unused, and the memory the output's vectors took while the compiler held
-/// them is not all reused later: checking 1,000 derives peaked about 2 MiB
-/// higher. So the contents of the larger groups are copied into a vector of
-/// exactly their length: the compiler reserves exactly when a single stream
-/// is appended to an empty one, and frees the grown vector at once. `blank`
-/// is an empty stream that is not `TokenStream::new()`, which the copy would
-/// skip; it is lexed once per answer.
+/// them is not all reused later, which raised its peak memory (see
+/// bench/log.md). So the contents of the larger groups are copied into a
+/// vector of exactly their length: the compiler reserves exactly when a
+/// single stream is appended to an empty one, and frees the grown vector at
+/// once. `blank` is an empty stream that is not `TokenStream::new()`, which
+/// the copy would skip; it is lexed once per answer.
 fn finish(
     trees: &mut Vec<TokenTree>,
     parts: &mut Vec<TokenStream>,

@@ -54,7 +54,9 @@ pub struct Fields {
 pub enum Words<async, dyn> {
     #[error("dyn {0}")]
     dyn(#[from] Leaf),
-    #[error("try {try}")]
+    // An extra argument names the field raw: attribute arguments are held to
+    // every edition's keywords, so `.try` would not be the field shorthand.
+    #[error("try {try} {}", .r#try)]
     try { try: async },
     #[error("await")]
     await(PhantomData<dyn>),
@@ -83,6 +85,6 @@ mod tests {
         assert_eq!(from.to_string(), "dyn leaf 5");
         assert_eq!(from.source().unwrap().to_string(), "leaf 5");
         let named: Words<u8, ()> = Words::try { try: 6 };
-        assert_eq!(named.to_string(), "try 6");
+        assert_eq!(named.to_string(), "try 6 6");
     }
 }

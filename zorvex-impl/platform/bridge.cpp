@@ -3,11 +3,10 @@
 // derive between the two is the system's, in lib.cpp). Both directions are
 // linear passes over flat data, so no input depth can exhaust the stack, and
 // a malformed input is an error value, which the entry turns into a compile
-// error at the call site. The encoder
-// sends as few records as it can (text runs, copies of input tokens), since
-// each record the host builds costs a call into the compiler; what it puts
-// in a text run must lex back exactly, so the rules for that are strict and
-// anything in doubt goes as a token.
+// error at the call site. The encoder sends as few records as it can (text
+// runs, copies of input tokens), since each record the host builds costs a
+// call into the compiler; what it puts in a text run must lex back exactly,
+// so the rules for that are strict and anything in doubt goes as a token.
 #include "bridge.h"
 
 #include "libc.h"

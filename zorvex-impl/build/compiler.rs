@@ -1,15 +1,15 @@
-// The C++ compiler: finding it, its family, the flags it is given, how one
-// unit is compiled, and the messages when it cannot serve.
+// The C++ compiler: finding it, telling its family, the flags the engine is
+// compiled with, the command for one unit, and what the user is told when
+// the compiler cannot serve.
 
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Stdio};
 
-use crate::ctx::{wants_debug_info, Ctx};
+use crate::cargo::{wants_debug_info, Cargo};
 use crate::jobs::{spawn_logged, succeeded};
-use crate::out::fail;
-use crate::text::{cat, has, listed, push_all, replace, split_words};
+use crate::text::{has, split_words};
 
 pub struct Cxx {
     // What is run: a wrapper such as ccache, or the compiler itself.
@@ -22,7 +22,7 @@ pub struct Cxx {
     pub msvc: bool,
     pub clang: bool,
     // Known to be GCC, from its version text, and given no level in CXX or
-    // CXXFLAGS: the levels of GCC_HOT and GCC_COLD apply.
+    // CXXFLAGS: the tuned levels of units.rs apply.
     pub tune: bool,
 }
 
@@ -34,30 +34,36 @@ const NEEDS: &str = "zorvex needs a C++20 compiler to build its derive engine";
 // Compiler wrappers that CXX may name before the compiler.
 const WRAPPERS: [&str; 5] = ["ccache", "distcc", "sccache", "icecc", "cachepot"];
 
-pub fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
-    let mut words: Vec<String> = Vec::new();
-    let origin = match ctx.var("CXX", out) {
+// The message for the compiler `name`, which `origin` named: `why` it
+// cannot serve.
+pub fn unusable(name: &str, origin: &str, why: &str) -> String {
+    format!("{NEEDS}, and `{name}` (from {origin}) {why}{HINT}")
+}
+
+// The compiler CXX names, or else the first of the usual ones on PATH.
+pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
+    let (origin, mut words) = match cargo.var("CXX") {
+        // An existing path is taken whole, so it may contain spaces.
+        Some((key, value)) if Path::new(&value).exists() => (key, vec![value]),
         Some((key, value)) => {
-            // An existing path is taken whole, so it may contain spaces.
-            if Path::new(&value).exists() {
-                words.push(value);
-            } else {
-                split_words(&value, false, &mut words);
-            }
-            key
+            let mut words = Vec::new();
+            split_words(&value, false, &mut words);
+            (key, words)
         }
         None => {
-            let names: &[&str] = if ctx.is("msvc") {
+            let names: &[&str] = if cargo.is("msvc") {
                 &["cl.exe"]
             } else {
                 &["c++", "g++", "clang++"]
             };
+            let mut found = None;
             for name in names {
-                if words.is_empty() && find_program(name).is_some() {
-                    words.push(String::from(*name));
+                if find_program(name).is_some() {
+                    found = Some(name.to_string());
+                    break;
                 }
             }
-            if words.is_empty() {
+            let Some(name) = found else {
                 let mut looked = String::new();
                 for name in names {
                     if !looked.is_empty() {
@@ -65,42 +71,41 @@ pub fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
                     }
                     looked += name;
                 }
-                fail(&[
-                    NEEDS,
-                    " and found none (looked for `",
-                    &looked,
-                    "` on PATH). ",
-                    HINT,
-                ]);
-            }
-            String::from("PATH")
+                return Err(format!(
+                    "{NEEDS} and found none (looked for `{looked}` on PATH). {HINT}"
+                ));
+            };
+            (String::from("PATH"), vec![name])
         }
     };
     if words.is_empty() {
-        fail(&[NEEDS, ", and ", &origin, " is empty. ", HINT]);
+        return Err(format!("{NEEDS}, and {origin} is empty. {HINT}"));
     }
-    let wrapped = words.len() > 1 && listed(&WRAPPERS, stem(&words[0]));
+    let wrapped = words.len() > 1 && WRAPPERS.contains(&stem(&words[0]));
     let name = words[usize::from(wrapped)].clone();
     let Some(program) = find_program(&words[0]) else {
-        fail_compiler(&words[0], &origin, "was not found. ");
+        return Err(unusable(&words[0], &origin, "was not found. "));
     };
     let family = stem(&name);
     let msvc = has(family, "clang-cl") || family == "cl" || family.ends_with("-cl");
     let mut clang = !msvc && has(family, "clang");
     let mut tune = false;
     // What an ambiguous name such as `c++` really is: a cross build needs to
-    // know whether it is clang, and only GCC takes some flags of unit_flags.
+    // know whether it is clang, and only GCC takes the tuned levels.
     if !msvc && !clang {
-        let mut cmd = Command::new(&program);
-        cmd.args(&words[1..]).arg("--version").stdin(Stdio::null());
-        if let Ok(output) = cmd.output() {
+        let version = Command::new(&program)
+            .args(&words[1..])
+            .arg("--version")
+            .stdin(Stdio::null())
+            .output();
+        if let Ok(output) = version {
             let text = String::from_utf8_lossy(&output.stdout);
             clang = has(&text, "clang");
             tune = !clang && has(&text, "Free Software Foundation");
         }
     }
     words.remove(0);
-    Cxx {
+    Ok(Cxx {
         program,
         args: words,
         name,
@@ -108,9 +113,10 @@ pub fn find_compiler(ctx: &Ctx, out: &mut String) -> Cxx {
         msvc,
         clang,
         tune,
-    }
+    })
 }
 
+// The program's file name without a directory or `.exe`.
 fn stem(program: &str) -> &str {
     let bytes = program.as_bytes();
     let mut start = bytes.len();
@@ -134,9 +140,9 @@ fn find_program(name: &str) -> Option<PathBuf> {
         };
     }
     let exe = if cfg!(windows) && path.extension().is_none() {
-        cat(&[name, ".exe"])
+        format!("{name}.exe")
     } else {
-        String::from(name)
+        name.to_string()
     };
     for dir in env::split_paths(&env::var_os("PATH")?) {
         let candidate = dir.join(&exe);
@@ -147,79 +153,90 @@ fn find_program(name: &str) -> Option<PathBuf> {
     None
 }
 
-pub fn compile_flags(ctx: &Ctx, cxx: &Cxx, root: &Path, out: &mut String) -> Vec<String> {
+// The flags of every unit: the words CXX gave after the compiler, the
+// standard and the target's flags, the include folders, then CXXFLAGS.
+pub fn flags(cargo: &mut Cargo, cxx: &Cxx, root: &Path) -> Vec<String> {
     // Warnings only where they are errors too: the engine's own tests build
     // that way. Cargo shows a dependency from a registry none of its
-    // warnings, and asking for them costs 2% of the compile.
+    // warnings, and asking for them costs compile time.
     let werror = matches!(env::var("ZORVEX_CXX_WERROR").as_deref(), Ok("1"));
-    // Line tables only, and only when the profile asks for debug info (for a
-    // dependency's proc macro it usually does not): full `-g` costs a third
-    // more compile time.
-    let debug = wants_debug_info();
     let mut all = cxx.args.clone();
-    let include;
-    if cxx.msvc {
+    let include = if cxx.msvc {
         let crt = match env::var("CARGO_CFG_TARGET_FEATURE") {
             Ok(features) if has(&features, "crt-static") => "/MT",
             _ => "/MD",
         };
-        push_all(
+        add(
             &mut all,
             &["/nologo", "/std:c++20", "/EHsc", "/Brepro", crt],
         );
         if werror {
-            push_all(&mut all, &["/W4", "/WX"]);
+            add(&mut all, &["/W4", "/WX"]);
         }
-        include = "/I";
+        "/I"
     } else {
-        push_all(
+        add(
             &mut all,
             &["-std=c++20", "-ffunction-sections", "-fdata-sections"],
         );
-        if debug {
-            push_all(&mut all, &["-g1"]);
+        // Line tables only, and only when the profile asks for debug info:
+        // full `-g` costs a third more compile time.
+        if wants_debug_info() {
+            add(&mut all, &["-g1"]);
         }
-        if !ctx.is("windows") && !ctx.is("-none-") && !ctx.is("uefi") {
-            push_all(&mut all, &["-fPIC"]);
+        if !cargo.is("windows") && !cargo.is("-none-") && !cargo.is("uefi") {
+            add(&mut all, &["-fPIC"]);
         }
-        let mut target = None;
-        if cxx.clang {
-            if ctx.cross {
-                target = Some(cat(&["--target=", &clang_target(&ctx.target)]));
-            }
-        } else if ctx.is("i686") || ctx.is("i586") {
-            push_all(&mut all, &["-m32"]);
-        } else if ctx.target == "x86_64-unknown-linux-gnux32" {
-            push_all(&mut all, &["-mx32"]);
-        } else if ctx.is("x86_64") || ctx.is("powerpc64") {
-            push_all(&mut all, &["-m64"]);
+        // GCC is told the word size; clang, in a cross build, the target.
+        let word_size = if cxx.clang {
+            None
+        } else if cargo.is("i686") || cargo.is("i586") {
+            Some("-m32")
+        } else if cargo.target == "x86_64-unknown-linux-gnux32" {
+            Some("-mx32")
+        } else if cargo.is("x86_64") || cargo.is("powerpc64") {
+            Some("-m64")
+        } else {
+            None
+        };
+        if let Some(flag) = word_size {
+            add(&mut all, &[flag]);
         }
         if werror {
-            push_all(&mut all, &["-Wall", "-Wextra", "-Werror"]);
+            add(&mut all, &["-Wall", "-Wextra", "-Werror"]);
         }
-        if let Some(target) = target {
-            all.push(target);
+        if cxx.clang && cargo.cross {
+            all.push(format!("--target={}", clang_target(&cargo.target)));
         }
-        include = "-I";
+        "-I"
+    };
+    for dir in &["platform", "src"] {
+        all.push(format!("{include}{}", root.join(dir).display()));
     }
-    all.push(cat(&[include, &root.join("platform").to_string_lossy()]));
-    all.push(cat(&[include, &root.join("src").to_string_lossy()]));
     // Last, so that the user's flags win.
-    if let Some((_, value)) = ctx.var("CXXFLAGS", out) {
+    if let Some((_, value)) = cargo.var("CXXFLAGS") {
         split_words(&value, true, &mut all);
     }
     all
 }
 
+fn add(flags: &mut Vec<String>, more: &[&str]) {
+    for flag in more {
+        flags.push(flag.to_string());
+    }
+}
+
+// Clang's name for a Rust target triple.
 fn clang_target(target: &str) -> String {
     if let Some(rest) = target.strip_prefix("aarch64-apple-") {
-        return cat(&["arm64-apple-", rest]);
+        format!("arm64-apple-{rest}")
+    } else if let Some(rest) = target.strip_prefix("riscv64gc-") {
+        format!("riscv64-{rest}")
+    } else if let Some(rest) = target.strip_prefix("riscv32gc-") {
+        format!("riscv32-{rest}")
+    } else {
+        target.to_string()
     }
-    replace(
-        &replace(target, "riscv64gc-", "riscv64-"),
-        "riscv32gc-",
-        "riscv32-",
-    )
 }
 
 pub fn object(cxx: &Cxx, source: &Path) -> PathBuf {
@@ -237,11 +254,12 @@ pub fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, unit: &[&str]
         .args(&flags[own..])
         .stdin(Stdio::null());
     let obj = object(cxx, source);
-    let obj = obj.to_string_lossy();
     if cxx.msvc {
-        cmd.arg("/c").arg(source).arg(cat(&["/Fo", &obj]));
+        cmd.arg("/c")
+            .arg(source)
+            .arg(format!("/Fo{}", obj.display()));
     } else {
-        cmd.arg("-c").arg(source).arg("-o").arg(&*obj);
+        cmd.arg("-c").arg(source).arg("-o").arg(obj);
     }
     cmd
 }
@@ -251,7 +269,7 @@ pub fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, unit: &[&str]
 // bad flag of the user's is reported as what it is.
 pub fn supports_cxx20(cxx: &Cxx, out_dir: &Path) -> bool {
     let mut flags = cxx.args.clone();
-    push_all(
+    add(
         &mut flags,
         &[if cxx.msvc { "/std:c++20" } else { "-std=c++20" }],
     );
@@ -265,9 +283,4 @@ pub fn supports_cxx20(cxx: &Cxx, out_dir: &Path) -> bool {
     }
     let log = out_dir.join("cxx20_check.log");
     succeeded(spawn_logged(compile_command(cxx, &flags, &file, &[]), &log).ok())
-}
-
-// Fails on the compiler `name`, which `origin` named: `why` it cannot serve.
-pub fn fail_compiler(name: &str, origin: &str, why: &str) -> ! {
-    fail(&[NEEDS, ", and `", name, "` (from ", origin, ") ", why, HINT]);
 }

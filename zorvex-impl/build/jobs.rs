@@ -1,30 +1,32 @@
-// Compiling the units in parallel within cargo's job budget, and the
-// jobserver that budget comes from.
+// Compiling the engine's units in parallel within cargo's job budget, and
+// the jobserver that budget comes from.
 
 use std::env;
 use std::fs::{self, File};
 use std::io::{Read, Write};
-use std::path::{Path, PathBuf};
+use std::path::Path;
 use std::process::{Child, Command};
 use std::time::Duration;
 
-use crate::compiler::{compile_command, fail_compiler, supports_cxx20, Cxx};
-use crate::out::{emit, fail};
-use crate::text::{cat, cut, split_words};
-use crate::units::unit_flags;
+use crate::cargo::{num_jobs, Cargo};
+use crate::compiler::{compile_command, supports_cxx20, unusable, Cxx};
+use crate::text::split_words;
+use crate::units::Units;
 
 // Compiles every unit, as many at once as cargo's job budget allows. Each
 // compiler writes to a log beside its object, so no pipe can fill up while
-// another compile is being waited on.
-pub fn compile_units(
+// another compile is being waited on. What a compiler printed for a unit
+// that compiled is passed on as warnings.
+pub fn compile(
+    cargo: &mut Cargo,
     cxx: &Cxx,
     flags: &[String],
-    units: &[PathBuf],
-    fast: usize,
-    handler: usize,
+    units: &Units,
     out_dir: &Path,
-    out: &mut String,
-) {
+) -> Result<(), String> {
+    let command =
+        |unit: usize| compile_command(cxx, flags, &units.files[unit], units.flags(cxx, unit));
+    let log = |unit: usize| units.files[unit].with_extension("log");
     let mut jobs = Jobs::from_env();
     let mut next = 0;
     let mut running: Vec<(usize, Child)> = Vec::new();
@@ -33,23 +35,14 @@ pub fn compile_units(
         // The script's own job slot runs the first compile; each further one
         // needs a token.
         while failed.is_none()
-            && next < units.len()
+            && next < units.files.len()
             && (running.len() <= jobs.held.len() || jobs.take())
         {
-            match spawn_logged(
-                compile_command(
-                    cxx,
-                    flags,
-                    &units[next],
-                    unit_flags(cxx, next, fast, handler),
-                ),
-                &units[next].with_extension("log"),
-            ) {
+            match spawn_logged(command(next), &log(next)) {
                 Ok(child) => running.push((next, child)),
                 Err(e) => {
-                    jobs.release_all();
-                    let why = cat(&["could not be run: ", &format!("{e}"), ". "]);
-                    fail_compiler(&cxx.name, &cxx.origin, &why);
+                    let why = format!("could not be run: {e}. ");
+                    return Err(unusable(&cxx.name, &cxx.origin, &why));
                 }
             }
             next += 1;
@@ -69,7 +62,7 @@ pub fn compile_units(
         while jobs.held.len() > running.len().saturating_sub(1) {
             jobs.release();
         }
-        if running.is_empty() && (next == units.len() || failed.is_some()) {
+        if running.is_empty() && (next == units.files.len() || failed.is_some()) {
             break;
         }
         // A lane waits for this poll between its units: 1 ms of latency at
@@ -78,43 +71,24 @@ pub fn compile_units(
     }
 
     if let Some(unit) = failed {
-        let log = fs::read_to_string(units[unit].with_extension("log")).unwrap_or_default();
-        eprintln!(
-            "{:?}\n{log}",
-            compile_command(
-                cxx,
-                flags,
-                &units[unit],
-                unit_flags(cxx, unit, fast, handler)
-            )
-        );
+        let output = fs::read_to_string(log(unit)).unwrap_or_default();
+        eprintln!("{:?}\n{output}", command(unit));
         if !supports_cxx20(cxx, out_dir) {
-            fail_compiler(
-                &cxx.name,
-                &cxx.origin,
-                "cannot compile C++20 (its output is below). ",
-            );
+            let why = "cannot compile C++20 (its output is below). ";
+            return Err(unusable(&cxx.name, &cxx.origin, why));
         }
-        fail(&[
-            "compiling zorvex's C++ engine with `",
-            &cxx.name,
-            "` failed (its output is below)",
-        ]);
+        return Err(format!(
+            "compiling zorvex's C++ engine with `{}` failed (its output is below)",
+            cxx.name
+        ));
     }
-    for unit in units {
-        let log = fs::read_to_string(unit.with_extension("log")).unwrap_or_default();
-        // Its lines as `str::lines` gives them.
-        let mut rest = Some(log.as_str());
-        while let Some(text) = rest {
-            let (line, after) = cut(text, b'\n');
-            rest = after;
-            if after.is_some() {
-                emit(out, "warning=", line.strip_suffix('\r').unwrap_or(line));
-            } else if !line.is_empty() {
-                emit(out, "warning=", line);
-            }
+    for unit in 0..units.files.len() {
+        let output = fs::read_to_string(log(unit)).unwrap_or_default();
+        for line in output.lines() {
+            cargo.emit(&format!("warning={line}"));
         }
     }
+    Ok(())
 }
 
 pub fn spawn_logged(mut cmd: Command, log: &Path) -> std::io::Result<Child> {
@@ -122,10 +96,19 @@ pub fn spawn_logged(mut cmd: Command, log: &Path) -> std::io::Result<Child> {
     cmd.stdout(file.try_clone()?).stderr(file).spawn()
 }
 
-// Job tokens taken beyond the one cargo gave the script. On Linux they come
-// from cargo's jobserver (a pipe or a fifo named in CARGO_MAKEFLAGS), read
-// without blocking through a descriptor of our own so the wait loop can also
-// watch the compilers; elsewhere NUM_JOBS bounds them.
+// Whether a program was started and exited successfully.
+pub fn succeeded(child: Option<Child>) -> bool {
+    match child {
+        Some(mut child) => matches!(child.wait(), Ok(status) if status.success()),
+        None => false,
+    }
+}
+
+// Job tokens taken beyond the one cargo gave the script, given back when
+// dropped, also when the build stops early. On Linux they come from cargo's
+// jobserver (a pipe or a fifo named in CARGO_MAKEFLAGS), read without
+// blocking through a descriptor of our own so the wait loop can also watch
+// the compilers; elsewhere NUM_JOBS bounds them.
 struct Jobs {
     pipe: Option<File>,
     spare: usize,
@@ -171,18 +154,13 @@ impl Jobs {
             }
         }
     }
+}
 
-    fn release_all(&mut self) {
+impl Drop for Jobs {
+    fn drop(&mut self) {
         while !self.held.is_empty() {
             self.release();
         }
-    }
-}
-
-pub fn num_jobs() -> usize {
-    match env::var("NUM_JOBS") {
-        Ok(jobs) => jobs.parse().unwrap_or(1),
-        Err(_) => 1,
     }
 }
 
@@ -205,9 +183,10 @@ fn jobserver_pipe() -> Option<File> {
         return None;
     }
     let makeflags = env::var("CARGO_MAKEFLAGS").ok()?;
+    // The last one counts.
+    let mut auth = None;
     let mut flags = Vec::new();
     split_words(&makeflags, false, &mut flags);
-    let mut auth = None;
     for flag in &flags {
         auth = flag
             .strip_prefix("--jobserver-auth=")
@@ -216,8 +195,12 @@ fn jobserver_pipe() -> Option<File> {
     }
     let auth = auth?;
     let path = match auth.strip_prefix("fifo:") {
-        Some(path) => PathBuf::from(path),
-        None => PathBuf::from(cat(&["/proc/self/fd/", cut(auth, b',').0])),
+        Some(path) => path.to_string(),
+        // The pair of descriptors, read and write: the first is reopened.
+        None => match auth.split_once(',') {
+            Some((read, _)) => format!("/proc/self/fd/{read}"),
+            None => format!("/proc/self/fd/{auth}"),
+        },
     };
     // A descriptor that was not passed down may have been reused for
     // something else: only a pipe or fifo is the jobserver.
@@ -235,11 +218,4 @@ fn jobserver_pipe() -> Option<File> {
 #[cfg(not(target_os = "linux"))]
 fn jobserver_pipe() -> Option<File> {
     None
-}
-
-pub fn succeeded(child: Option<Child>) -> bool {
-    match child {
-        Some(mut child) => matches!(child.wait(), Ok(status) if status.success()),
-        None => false,
-    }
 }

@@ -1,19 +1,8 @@
-// Text helpers: the standard string searches, `replace` and `split`, written
-// out as loops.
+// Two string operations of the standard library, written out: the standard
+// ones would add 10 ms to this script's compile between them, 1% of a
+// two-core clean build (bench/log.md).
 
-// Text is put together by the helpers below rather than with `format!`, the
-// standard searches, `replace`, `join` and iterator adapters: in this
-// unoptimized script each of those costs more to compile than a loop, and a
-// call site that holds no temporary to drop costs least of all.
-
-pub fn cat(parts: &[&str]) -> String {
-    let mut text = String::new();
-    for part in parts {
-        text += part;
-    }
-    text
-}
-
+// Whether `text` contains `part`, as `str::contains` says.
 pub fn has(text: &str, part: &str) -> bool {
     let (text, part) = (text.as_bytes(), part.as_bytes());
     let mut i = 0;
@@ -24,41 +13,6 @@ pub fn has(text: &str, part: &str) -> bool {
         i += 1;
     }
     false
-}
-
-// Every `from` in `text` replaced by `to`, scanning left to right as
-// `str::replace` does; `from` is not empty.
-pub fn replace(text: &str, from: &str, to: &str) -> String {
-    assert!(!from.is_empty());
-    let bytes = text.as_bytes();
-    let mut result = String::new();
-    let (mut start, mut i) = (0, 0);
-    while i + from.len() <= bytes.len() {
-        if bytes[i..i + from.len()] == *from.as_bytes() {
-            result += &text[start..i];
-            result += to;
-            i += from.len();
-            start = i;
-        } else {
-            i += 1;
-        }
-    }
-    result += &text[start..];
-    result
-}
-
-// What comes before the first `sep` in `text`, and what after it if there
-// is one: one step of `str::split`.
-pub fn cut(text: &str, sep: u8) -> (&str, Option<&str>) {
-    let bytes = text.as_bytes();
-    let mut i = 0;
-    while i < bytes.len() {
-        if bytes[i] == sep {
-            return (&text[..i], Some(&text[i + 1..]));
-        }
-        i += 1;
-    }
-    (text, None)
 }
 
 // The words of `text` as `split_whitespace` gives them, or with `ascii` as
@@ -73,7 +27,7 @@ pub fn split_words(text: &str, ascii: bool, words: &mut Vec<String>) {
         };
         match start {
             Some(s) if space => {
-                words.push(String::from(&text[s..i]));
+                words.push(text[s..i].to_string());
                 start = None;
             }
             None if !space => start = Some(i),
@@ -81,21 +35,6 @@ pub fn split_words(text: &str, ascii: bool, words: &mut Vec<String>) {
         }
     }
     if let Some(s) = start {
-        words.push(String::from(&text[s..]));
-    }
-}
-
-pub fn listed(list: &[&str], name: &str) -> bool {
-    for entry in list {
-        if *entry == name {
-            return true;
-        }
-    }
-    false
-}
-
-pub fn push_all(list: &mut Vec<String>, items: &[&str]) {
-    for item in items {
-        list.push(String::from(*item));
+        words.push(text[s..].to_string());
     }
 }

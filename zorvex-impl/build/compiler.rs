@@ -10,12 +10,15 @@ use std::process::{Command, Stdio};
 use crate::cargo::{wants_debug_info, Cargo};
 use crate::jobs::{spawn_logged, succeeded};
 use crate::text::{has, split_words};
+use crate::wrapper::rustc_wrapper_cache;
 
 pub struct Cxx {
     // What is run: a wrapper such as ccache, or the compiler itself.
     pub program: PathBuf,
     // The compiler after a wrapper, then any flags written into CXX.
     pub args: Vec<String>,
+    // The compiler cache that RUSTC_WRAPPER names, for the compiles only.
+    pub cache: Option<String>,
     // How the user named the compiler, and where that name came from.
     pub name: String,
     pub origin: String,
@@ -32,7 +35,15 @@ const HINT: &str = "Install g++ 10 or later or clang++ 10 or later (MSVC 2019 16
 const NEEDS: &str = "zorvex needs a C++20 compiler to build its derive engine";
 
 // Compiler wrappers that CXX may name before the compiler.
-const WRAPPERS: [&str; 5] = ["ccache", "distcc", "sccache", "icecc", "cachepot"];
+const WRAPPERS: [&str; 7] = [
+    "ccache",
+    "distcc",
+    "sccache",
+    "icecc",
+    "cachepot",
+    "buildcache",
+    "kache",
+];
 
 // The message for the compiler `name`, which `origin` named: `why` it
 // cannot serve.
@@ -86,6 +97,11 @@ pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
     let Some(program) = find_program(&words[0]) else {
         return Err(unusable(&words[0], &origin, "was not found. "));
     };
+    let cache = if wrapped {
+        None
+    } else {
+        rustc_wrapper_cache(cargo)
+    };
     let family = stem(&name);
     let msvc = has(family, "clang-cl") || family == "cl" || family.ends_with("-cl");
     let mut clang = !msvc && has(family, "clang");
@@ -108,6 +124,7 @@ pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
     Ok(Cxx {
         program,
         args: words,
+        cache,
         name,
         origin,
         msvc,
@@ -117,7 +134,7 @@ pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
 }
 
 // The program's file name without a directory or `.exe`.
-fn stem(program: &str) -> &str {
+pub fn stem(program: &str) -> &str {
     let bytes = program.as_bytes();
     let mut start = bytes.len();
     while start > 0 && bytes[start - 1] != b'/' && bytes[start - 1] != b'\\' {
@@ -247,7 +264,14 @@ pub fn object(cxx: &Cxx, source: &Path) -> PathBuf {
 // the compiler's own words and before every other flag, so that an -O in
 // CXXFLAGS still wins.
 pub fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, unit: &[&str]) -> Command {
-    let mut cmd = Command::new(&cxx.program);
+    let mut cmd = match &cxx.cache {
+        Some(cache) => {
+            let mut cmd = Command::new(cache);
+            cmd.arg(&cxx.program);
+            cmd
+        }
+        None => Command::new(&cxx.program),
+    };
     let own = cxx.args.len().min(flags.len());
     cmd.args(&flags[..own])
         .args(unit)

@@ -1,15 +1,15 @@
-// Compiling the engine's units in parallel within cargo's job budget, and
-// the jobserver that budget comes from.
+// Compiling the engine's units in parallel within cargo's job budget.
 
 use std::env;
 use std::fs::{self, File};
-use std::io::{Read, Write};
 use std::path::Path;
 use std::process::{Child, Command};
 use std::time::Duration;
 
 use crate::cargo::{num_jobs, Cargo};
 use crate::compiler::{compile_command, supports_cxx20, unusable, Cxx};
+use crate::jobserver::Jobserver;
+use crate::retry::{refused_option, refused_warning};
 use crate::text::split_words;
 use crate::units::Units;
 
@@ -24,45 +24,72 @@ pub fn compile(
     units: &Units,
     out_dir: &Path,
 ) -> Result<(), String> {
-    let command =
-        |unit: usize| compile_command(cxx, flags, &units.files[unit], units.flags(cxx, unit));
+    let command = |unit: usize, tune: bool| {
+        compile_command(cxx, flags, &units.files[unit], units.flags(cxx, tune, unit))
+    };
     let log = |unit: usize| units.files[unit].with_extension("log");
     let mut jobs = Jobs::from_env();
     let mut next = 0;
-    let mut running: Vec<(usize, Child)> = Vec::new();
-    let mut failed: Option<usize> = None;
+    // A unit whose tuned level the compiler refused is compiled again at the
+    // plain one, and so is every unit started after it.
+    let mut tune = cxx.tune;
+    let mut again: Vec<usize> = Vec::new();
+    let mut running: Vec<(usize, bool, Child)> = Vec::new();
+    let mut failed: Option<(usize, bool)> = None;
     loop {
         // The script's own job slot runs the first compile; each further one
         // needs a token.
         while failed.is_none()
-            && next < units.files.len()
+            && (next < units.files.len() || !again.is_empty())
             && (running.len() <= jobs.held.len() || jobs.take())
         {
-            match spawn_logged(command(next), &log(next)) {
-                Ok(child) => running.push((next, child)),
+            let unit = match again.pop() {
+                Some(unit) => unit,
+                None => {
+                    next += 1;
+                    next - 1
+                }
+            };
+            match spawn_logged(command(unit, tune), &log(unit)) {
+                Ok(child) => running.push((unit, tune, child)),
                 Err(e) => {
                     let why = format!("could not be run: {e}. ");
                     return Err(unusable(&cxx.name, &cxx.origin, &why));
                 }
             }
-            next += 1;
         }
         let mut i = 0;
         while i < running.len() {
-            match running[i].1.try_wait() {
+            match running[i].2.try_wait() {
                 Ok(None) => i += 1,
                 done => {
-                    if failed.is_none() && !matches!(done, Ok(Some(status)) if status.success()) {
-                        failed = Some(running[i].0);
+                    let (unit, tuned, _) = running.swap_remove(i);
+                    if failed.is_some() || matches!(done, Ok(Some(status)) if status.success()) {
+                        continue;
                     }
-                    running.swap_remove(i);
+                    let refused = if tuned {
+                        refused_option(&log(unit))
+                    } else {
+                        None
+                    };
+                    match refused {
+                        Some(line) => {
+                            if tune {
+                                tune = false;
+                                cargo.emit(&refused_warning(&cxx.name, &line));
+                            }
+                            again.push(unit);
+                        }
+                        None => failed = Some((unit, tuned)),
+                    }
                 }
             }
         }
         while jobs.held.len() > running.len().saturating_sub(1) {
             jobs.release();
         }
-        if running.is_empty() && (next == units.files.len() || failed.is_some()) {
+        let done = next == units.files.len() && again.is_empty();
+        if running.is_empty() && (done || failed.is_some()) {
             break;
         }
         // A lane waits for this poll between its units: 1 ms of latency at
@@ -70,9 +97,9 @@ pub fn compile(
         std::thread::sleep(Duration::from_millis(1));
     }
 
-    if let Some(unit) = failed {
+    if let Some((unit, tuned)) = failed {
         let output = fs::read_to_string(log(unit)).unwrap_or_default();
-        eprintln!("{:?}\n{output}", command(unit));
+        eprintln!("{:?}\n{output}", command(unit, tuned));
         if !supports_cxx20(cxx, out_dir) {
             let why = "cannot compile C++20 (its output is below). ";
             return Err(unusable(&cxx.name, &cxx.origin, why));
@@ -105,51 +132,52 @@ pub fn succeeded(child: Option<Child>) -> bool {
 }
 
 // Job tokens taken beyond the one cargo gave the script, given back when
-// dropped, also when the build stops early. On Linux they come from cargo's
-// jobserver (a pipe or a fifo named in CARGO_MAKEFLAGS), read without
-// blocking through a descriptor of our own so the wait loop can also watch
-// the compilers; elsewhere NUM_JOBS bounds them.
+// dropped, also when the build stops early or panics. Without a jobserver
+// at most one compile runs beside the script's own: cargo may be running
+// its other jobs on the rest of NUM_JOBS.
 struct Jobs {
-    pipe: Option<File>,
+    jobserver: Option<Jobserver>,
     spare: usize,
     held: Vec<u8>,
 }
 
 impl Jobs {
     fn from_env() -> Jobs {
-        let pipe = jobserver_pipe();
-        let spare = if pipe.is_some() {
+        let jobserver = match jobserver_auth() {
+            Some(auth) => Jobserver::open(&auth),
+            None => None,
+        };
+        let spare = if jobserver.is_some() {
             0
         } else {
-            num_jobs().saturating_sub(1)
+            num_jobs().saturating_sub(1).min(1)
         };
         Jobs {
-            pipe,
+            jobserver,
             spare,
             held: Vec::new(),
         }
     }
 
     fn take(&mut self) -> bool {
-        let mut byte = [b'+'];
-        let got = match &mut self.pipe {
-            Some(pipe) => matches!(pipe.read(&mut byte), Ok(1)),
+        let token = match &mut self.jobserver {
+            Some(jobserver) => jobserver.try_acquire(),
             None if self.spare > 0 => {
                 self.spare -= 1;
-                true
+                Some(b'+')
             }
-            None => false,
+            None => None,
         };
-        if got {
-            self.held.push(byte[0]);
+        if let Some(token) = token {
+            self.held.push(token);
         }
-        got
+        token.is_some()
     }
 
     fn release(&mut self) {
-        if let Some(byte) = self.held.pop() {
-            match &mut self.pipe {
-                Some(pipe) => drop(pipe.write_all(&[byte])),
+        if let Some(token) = self.held.pop() {
+            match &mut self.jobserver {
+                Some(jobserver) => jobserver.release(token),
                 None => self.spare += 1,
             }
         }
@@ -164,58 +192,17 @@ impl Drop for Jobs {
     }
 }
 
-#[cfg(target_os = "linux")]
-fn jobserver_pipe() -> Option<File> {
-    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
-    // O_NONBLOCK has this value on these architectures only; elsewhere the
-    // job count falls back to NUM_JOBS.
-    let o_nonblock = cfg!(any(
-        target_arch = "x86",
-        target_arch = "x86_64",
-        target_arch = "arm",
-        target_arch = "aarch64",
-        target_arch = "riscv64",
-        target_arch = "powerpc64",
-        target_arch = "s390x",
-        target_arch = "loongarch64"
-    ));
-    if !o_nonblock {
-        return None;
-    }
+// How CARGO_MAKEFLAGS names the jobserver: the last one counts, as in make.
+fn jobserver_auth() -> Option<String> {
     let makeflags = env::var("CARGO_MAKEFLAGS").ok()?;
-    // The last one counts.
-    let mut auth = None;
     let mut flags = Vec::new();
     split_words(&makeflags, false, &mut flags);
+    let mut auth = None;
     for flag in &flags {
         auth = flag
             .strip_prefix("--jobserver-auth=")
             .or(flag.strip_prefix("--jobserver-fds="))
             .or(auth);
     }
-    let auth = auth?;
-    let path = match auth.strip_prefix("fifo:") {
-        Some(path) => path.to_string(),
-        // The pair of descriptors, read and write: the first is reopened.
-        None => match auth.split_once(',') {
-            Some((read, _)) => format!("/proc/self/fd/{read}"),
-            None => format!("/proc/self/fd/{auth}"),
-        },
-    };
-    // A descriptor that was not passed down may have been reused for
-    // something else: only a pipe or fifo is the jobserver.
-    if !fs::metadata(&path).ok()?.file_type().is_fifo() {
-        return None;
-    }
-    fs::OpenOptions::new()
-        .read(true)
-        .write(true)
-        .custom_flags(0o4000)
-        .open(path)
-        .ok()
-}
-
-#[cfg(not(target_os = "linux"))]
-fn jobserver_pipe() -> Option<File> {
-    None
+    auth.map(str::to_string)
 }

@@ -4,9 +4,9 @@
 //
 // It does for this one library what a C++ build crate such as cc would:
 // find the compiler, honour CXX, CXXFLAGS, AR and CXXSTDLIB in their
-// target-specific forms, spell flags for the compiler's family, compile the
-// units in parallel within cargo's job budget, archive, and link the C++
-// runtime. It has no build dependencies, because such a crate and the crates
+// target-specific forms and a compiler cache in RUSTC_WRAPPER, spell flags
+// for the compiler's family, compile the units in parallel within cargo's
+// job budget, archive, and link the C++ runtime. It has no build dependencies, because such a crate and the crates
 // under it would be compiled first in every user's clean build, and its own
 // compile is on that build's critical path too: it is compiled unoptimized,
 // and `for` loops stand where iterator adapters and closures would add 2% to
@@ -16,10 +16,13 @@
 mod cargo;
 mod compiler;
 mod jobs;
+mod jobserver;
 mod link;
 mod probe;
+mod retry;
 mod text;
 mod units;
+mod wrapper;
 
 use std::env;
 use std::path::PathBuf;

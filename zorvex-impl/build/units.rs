@@ -167,17 +167,18 @@ impl Units {
         })
     }
 
-    // The unit's level, and whether it handles exceptions.
-    pub fn flags(&self, cxx: &Cxx, unit: usize) -> &'static [&'static str] {
+    // The unit's level, GCC's tuned one where `tune`, and whether it handles
+    // exceptions.
+    pub fn flags(&self, cxx: &Cxx, tune: bool, unit: usize) -> &'static [&'static str] {
         if cxx.msvc {
             &["/O1"]
         } else if unit == self.handler {
             &["-Og"]
-        } else if unit < self.fast && cxx.tune {
+        } else if unit < self.fast && tune {
             &GCC_HOT
         } else if unit < self.fast {
             &["-O1", "-fno-exceptions", "-funwind-tables"]
-        } else if cxx.tune {
+        } else if tune {
             &GCC_COLD
         } else {
             &["-Og", "-fno-exceptions", "-funwind-tables"]

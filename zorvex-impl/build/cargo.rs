@@ -44,16 +44,16 @@ impl Cargo {
     // specific first: NAME_<target>, NAME_<target_with_underscores>,
     // HOST_NAME or TARGET_NAME, NAME. Each is watched for changes.
     pub fn var(&mut self, name: &str) -> Option<(String, String)> {
-        let forms = [
-            format!("{name}_{}", self.target),
-            format!("{name}_{}", self.target_u),
-            format!("{}_{name}", self.kind),
-            name.to_string(),
-        ];
-        for key in &forms {
-            self.emit(&format!("rerun-if-env-changed={key}"));
-            if let Ok(value) = env::var(key) {
-                return Some((key.clone(), value));
+        for form in 0..4 {
+            let key = match form {
+                0 => format!("{name}_{}", self.target),
+                1 => format!("{name}_{}", self.target_u),
+                2 => format!("{}_{name}", self.kind),
+                _ => name.to_string(),
+            };
+            self.emit_value("rerun-if-env-changed=", &key);
+            if let Ok(value) = env::var(&key) {
+                return Some((key, value));
             }
         }
         None
@@ -61,14 +61,20 @@ impl Cargo {
 
     // Adds the directive `cargo:<directive>`.
     pub fn emit(&mut self, directive: &str) {
+        self.emit_value(directive, "");
+    }
+
+    // Adds the directive `cargo:<key><value>`.
+    pub fn emit_value(&mut self, key: &str, value: &str) {
         self.out += "cargo:";
-        self.out += directive;
+        self.out += key;
+        self.out += value;
         self.out.push('\n');
     }
 
     // Adds `cargo:<key><path>`, the path as `Path::display` shows it.
     pub fn emit_path(&mut self, key: &str, path: &Path) {
-        self.emit(&format!("{key}{}", path.display()));
+        self.emit_value(key, &path.to_string_lossy());
     }
 
     // The directives, once the build has succeeded.

@@ -112,7 +112,7 @@ pub fn compile(
     for unit in 0..units.files.len() {
         let output = fs::read_to_string(log(unit)).unwrap_or_default();
         for line in output.lines() {
-            cargo.emit(&format!("warning={line}"));
+            cargo.emit_value("warning=", line);
         }
     }
     Ok(())

@@ -185,7 +185,7 @@ pub fn emit(
         }
     }
     if let Some(stdlib) = stdlib.name {
-        cargo.emit(&format!("rustc-link-lib={stdlib}"));
+        cargo.emit_value("rustc-link-lib=", &stdlib);
     }
     // A proc macro is a shared object, which ELF linkers let have undefined
     // symbols; the compiler would then only fail to load it, saying the crate

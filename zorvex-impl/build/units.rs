@@ -70,7 +70,7 @@ const GCC_HOT: [&str; 27] = [
 
 // GCC's -Og for the other units, measured as a set the same way: GCC's -Og
 // keeps a static function with one caller out of line, and inlining it makes
-// the units cheaper to compile and the engine faster; the passes after it
+// the units cheaper to compile and the engine faster; the passes left out
 // cost compile time and buy nothing. The early inliner, frame pointer
 // omission and jump threading stay on: without them the units cost more to
 // compile (bench/log.md).
@@ -104,7 +104,7 @@ pub struct Units {
     pub files: Vec<PathBuf>,
     // The first `fast` units hold the hot sources.
     fast: usize,
-    // The handler's unit, if there is one.
+    // The handler's unit; `files.len()` where there is none.
     pub handler: usize,
 }
 
@@ -123,7 +123,7 @@ pub fn sources(cargo: &mut Cargo, root: &Path) -> Result<Vec<(u64, PathBuf)>, St
         for entry in entries {
             let Ok(entry) = entry else { continue };
             let path = entry.path();
-            if path.extension() == Some(OsStr::new("cpp")) {
+            if matches!(path.extension(), Some(ext) if ext == "cpp") {
                 let size = match fs::metadata(&path) {
                     Ok(meta) => meta.len(),
                     Err(_) => 0,
@@ -215,7 +215,7 @@ fn deal(sources: &[(u64, PathBuf)]) -> (Vec<String>, usize, usize) {
     let mut handler = String::new();
     for (size, source) in sources {
         let line = format!("#include \"{}\"\n", source.display());
-        if source.file_name() == Some(OsStr::new(HANDLER)) {
+        if matches!(source.file_name(), Some(name) if name == HANDLER) {
             handler = line;
         } else if is_hot(source) {
             let mut lane = 0;

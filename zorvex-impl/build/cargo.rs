@@ -10,9 +10,6 @@ pub struct Cargo {
     pub target: String,
     target_u: String,
     kind: &'static str,
-    // Never true for a proc macro, whose build script cargo always runs for
-    // the host, but kept right for the day the engine is built for a target.
-    pub cross: bool,
     // The directives, printed only when the build succeeds: a failed script
     // is run again in any case, and its output is then just the message.
     out: String,
@@ -29,7 +26,6 @@ impl Cargo {
         Cargo {
             kind: if target == host { "HOST" } else { "TARGET" },
             target_u,
-            cross: target != host,
             target,
             out: String::new(),
         }

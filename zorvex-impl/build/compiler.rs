@@ -3,12 +3,13 @@
 // the compiler cannot serve.
 
 use std::env;
-use std::fs;
+use std::ffi::OsString;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Stdio};
 
 use crate::cargo::{wants_debug_info, Cargo};
-use crate::jobs::{spawn_logged, succeeded};
+use crate::hint::INSTALL;
+use crate::host::target_flags;
 use crate::text::{has, split_words};
 use crate::wrapper::rustc_wrapper_cache;
 
@@ -24,13 +25,12 @@ pub struct Cxx {
     pub origin: String,
     pub msvc: bool,
     pub clang: bool,
+    // What Visual Studio's tools need where the shell did not set it up.
+    pub env: Env,
     // Known to be GCC, from its version text, and given no level in CXX or
     // CXXFLAGS: the tuned levels of units.rs apply.
     pub tune: bool,
 }
-
-const HINT: &str = "Install g++ 10 or later or clang++ 10 or later (MSVC 2019 16.11 or later \
-                    on Windows), or point CXX at one, e.g. `CXX=/usr/bin/clang++ cargo build`.";
 
 const NEEDS: &str = "zorvex needs a C++20 compiler to build its derive engine";
 
@@ -48,51 +48,29 @@ const WRAPPERS: [&str; 7] = [
 // The message for the compiler `name`, which `origin` named: `why` it
 // cannot serve.
 pub fn unusable(name: &str, origin: &str, why: &str) -> String {
-    format!("{NEEDS}, and `{name}` (from {origin}) {why}{HINT}")
+    format!("{NEEDS}, and `{name}` (from {origin}) {why}{INSTALL}")
 }
 
-// The compiler CXX names, or else the first of the usual ones on PATH.
+// The compiler CXX names, or else Visual Studio's on an MSVC host, or the
+// first of the usual ones on PATH.
 pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
-    let (origin, mut words) = match cargo.var("CXX") {
+    let (origin, mut words, env) = match cargo.var("CXX") {
         // An existing path is taken whole, so it may contain spaces.
-        Some((key, value)) if Path::new(&value).exists() => (key, vec![value]),
+        Some((key, value)) if Path::new(&value).exists() => (key, vec![value], Vec::new()),
         Some((key, value)) => {
             let mut words = Vec::new();
             split_words(&value, false, &mut words);
-            (key, words)
+            (key, words, Vec::new())
         }
-        None => {
-            let names: &[&str] = if cargo.is("msvc") {
-                &["cl.exe"]
-            } else {
-                &["c++", "g++", "clang++"]
-            };
-            let mut found = None;
-            for name in names {
-                if find_program(name).is_some() {
-                    found = Some(name.to_string());
-                    break;
-                }
-            }
-            let Some(name) = found else {
-                let mut looked = String::new();
-                for name in names {
-                    if !looked.is_empty() {
-                        looked += "`, `";
-                    }
-                    looked += name;
-                }
-                return Err(format!(
-                    "{NEEDS} and found none (looked for `{looked}` on PATH). {HINT}"
-                ));
-            };
-            (String::from("PATH"), vec![name])
-        }
+        #[cfg(all(windows, target_env = "msvc"))]
+        None if cargo.is("msvc") => crate::msvc::find_cl(cargo)?,
+        None => on_path(cargo)?,
     };
     if words.is_empty() {
-        return Err(format!("{NEEDS}, and {origin} is empty. {HINT}"));
+        return Err(format!("{NEEDS}, and {origin} is empty. {INSTALL}"));
     }
-    let wrapped = words.len() > 1 && WRAPPERS.contains(&stem(&words[0]));
+    // Windows names a program in any case.
+    let wrapped = words.len() > 1 && WRAPPERS.contains(&stem(&words[0].to_ascii_lowercase()));
     let name = words[usize::from(wrapped)].clone();
     let Some(program) = find_program(&words[0]) else {
         return Err(unusable(&words[0], &origin, "was not found. "));
@@ -102,12 +80,19 @@ pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
     } else {
         rustc_wrapper_cache(cargo)
     };
-    let family = stem(&name);
+    let lower = name.to_ascii_lowercase();
+    let family = stem(&lower);
     let msvc = has(family, "clang-cl") || family == "cl" || family.ends_with("-cl");
     let mut clang = !msvc && has(family, "clang");
+    #[cfg(all(windows, target_env = "msvc"))]
+    let env = if msvc && env.is_empty() && has(family, "clang") {
+        crate::msvc::cl_env(cargo)
+    } else {
+        env
+    };
     let mut tune = false;
-    // What an ambiguous name such as `c++` really is: a cross build needs to
-    // know whether it is clang, and only GCC takes the tuned levels.
+    // What an ambiguous name such as `c++` really is: clang is told the
+    // host's target, and only GCC takes the tuned levels.
     if !msvc && !clang {
         let version = Command::new(&program)
             .args(&words[1..])
@@ -129,8 +114,48 @@ pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
         origin,
         msvc,
         clang,
+        env,
         tune,
     })
+}
+
+// The variables a compiler of Visual Studio's needs, where it was found
+// rather than set up by the shell.
+pub type Env = Vec<(OsString, OsString)>;
+
+// The first of the usual compilers found on PATH: where it was found, its
+// name, and no variables of its own.
+pub fn on_path(cargo: &Cargo) -> Result<(String, Vec<String>, Env), String> {
+    let names: &[&str] = if cargo.is("msvc") {
+        &["cl.exe"]
+    } else {
+        &["c++", "g++", "clang++"]
+    };
+    let mut found = None;
+    for name in names {
+        if find_program(name).is_some() {
+            found = Some(name.to_string());
+            break;
+        }
+    }
+    let Some(name) = found else {
+        let mut looked = String::new();
+        for name in names {
+            if !looked.is_empty() {
+                looked += "`, `";
+            }
+            looked += name;
+        }
+        let vs = if cargo.is("msvc") {
+            "Visual Studio and "
+        } else {
+            ""
+        };
+        return Err(format!(
+            "{NEEDS} and found none (looked for {vs}`{looked}` on PATH). {INSTALL}"
+        ));
+    };
+    Ok((String::from("PATH"), vec![name], Vec::new()))
 }
 
 // The program's file name without a directory or `.exe`.
@@ -146,7 +171,7 @@ pub fn stem(program: &str) -> &str {
 
 // Where a program named without a directory would be found on PATH; a name
 // with a directory only has to exist.
-fn find_program(name: &str) -> Option<PathBuf> {
+pub fn find_program(name: &str) -> Option<PathBuf> {
     let path = Path::new(name);
     let mut components = path.components();
     if components.next().is_some() && components.next().is_some() {
@@ -185,7 +210,7 @@ pub fn flags(cargo: &mut Cargo, cxx: &Cxx, root: &Path) -> Vec<String> {
         };
         add(
             &mut all,
-            &["/nologo", "/std:c++20", "/EHsc", "/Brepro", crt],
+            &["/nologo", "/std:c++20", "/EHsc", "/utf-8", "/Brepro", crt],
         );
         if werror {
             add(&mut all, &["/W4", "/WX"]);
@@ -204,7 +229,7 @@ pub fn flags(cargo: &mut Cargo, cxx: &Cxx, root: &Path) -> Vec<String> {
         if !cargo.is("windows") && !cargo.is("-none-") && !cargo.is("uefi") {
             add(&mut all, &["-fPIC"]);
         }
-        // GCC is told the word size; clang, in a cross build, the target.
+        // GCC is told the word size; clang the target (target_flags).
         let word_size = if cxx.clang {
             None
         } else if cargo.is("i686") || cargo.is("i586") {
@@ -222,11 +247,9 @@ pub fn flags(cargo: &mut Cargo, cxx: &Cxx, root: &Path) -> Vec<String> {
         if werror {
             add(&mut all, &["-Wall", "-Wextra", "-Werror"]);
         }
-        if cxx.clang && cargo.cross {
-            all.push(format!("--target={}", clang_target(&cargo.target)));
-        }
         "-I"
     };
+    target_flags(cargo, cxx, &mut all);
     for dir in &["platform", "src"] {
         all.push(format!("{include}{}", root.join(dir).display()));
     }
@@ -243,16 +266,10 @@ fn add(flags: &mut Vec<String>, more: &[&str]) {
     }
 }
 
-// Clang's name for a Rust target triple.
-fn clang_target(target: &str) -> String {
-    if let Some(rest) = target.strip_prefix("aarch64-apple-") {
-        format!("arm64-apple-{rest}")
-    } else if let Some(rest) = target.strip_prefix("riscv64gc-") {
-        format!("riscv64-{rest}")
-    } else if let Some(rest) = target.strip_prefix("riscv32gc-") {
-        format!("riscv32-{rest}")
-    } else {
-        target.to_string()
+// The variables a tool of Visual Studio's needs, where it was found.
+pub fn with_env(cmd: &mut Command, env: &[(OsString, OsString)]) {
+    for (key, value) in env {
+        cmd.env(key, value);
     }
 }
 
@@ -277,6 +294,7 @@ pub fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, unit: &[&str]
         .args(unit)
         .args(&flags[own..])
         .stdin(Stdio::null());
+    with_env(&mut cmd, &cxx.env);
     let obj = object(cxx, source);
     if cxx.msvc {
         cmd.arg("/c")
@@ -286,25 +304,4 @@ pub fn compile_command(cxx: &Cxx, flags: &[String], source: &Path, unit: &[&str]
         cmd.arg("-c").arg(source).arg("-o").arg(obj);
     }
     cmd
-}
-
-// Run only after a compile failed: whether the compiler takes a small file of
-// the C++20 the engine relies on. Only the standard is asked for, so that a
-// bad flag of the user's is reported as what it is.
-pub fn supports_cxx20(cxx: &Cxx, out_dir: &Path) -> bool {
-    let mut flags = cxx.args.clone();
-    add(
-        &mut flags,
-        &[if cxx.msvc { "/std:c++20" } else { "-std=c++20" }],
-    );
-    let file = out_dir.join("cxx20_check.cpp");
-    let text = "#include <compare>\n#include <string_view>\n\
-                struct P { int a; auto operator<=>(const P&) const = default; };\n\
-                static_assert(std::string_view(\"ab\").starts_with('a'));\n\
-                static_assert(P{1} < P{2});\n";
-    if fs::write(&file, text).is_err() {
-        return true;
-    }
-    let log = out_dir.join("cxx20_check.log");
-    succeeded(spawn_logged(compile_command(cxx, &flags, &file, &[]), &log).ok())
 }

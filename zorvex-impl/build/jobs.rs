@@ -7,7 +7,8 @@ use std::process::{Child, Command};
 use std::time::Duration;
 
 use crate::cargo::{num_jobs, Cargo};
-use crate::compiler::{compile_command, supports_cxx20, unusable, Cxx};
+use crate::compiler::{compile_command, unusable, Cxx};
+use crate::hint::explain_failure;
 use crate::jobserver::Jobserver;
 use crate::retry::{refused_option, refused_warning};
 use crate::text::split_words;
@@ -100,10 +101,7 @@ pub fn compile(
     if let Some((unit, tuned)) = failed {
         let output = fs::read_to_string(log(unit)).unwrap_or_default();
         eprintln!("{:?}\n{output}", command(unit, tuned));
-        if !supports_cxx20(cxx, out_dir) {
-            let why = "cannot compile C++20 (its output is below). ";
-            return Err(unusable(&cxx.name, &cxx.origin, why));
-        }
+        explain_failure(cxx, flags, out_dir, &cargo.target)?;
         return Err(format!(
             "compiling zorvex's C++ engine with `{}` failed (its output is below)",
             cxx.name

@@ -6,8 +6,9 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 
+use crate::archiver;
 use crate::cargo::{wants_debug_info, Cargo};
-use crate::compiler::{object, Cxx};
+use crate::compiler::{object, with_env, Cxx};
 use crate::jobs::{spawn_logged, succeeded};
 use crate::units::Units;
 
@@ -18,15 +19,27 @@ pub struct Stdlib {
     chosen: bool,
 }
 
-pub fn stdlib(cargo: &mut Cargo) -> Stdlib {
+// A `-stdlib=` in the flags names it, as it does for cc; else the
+// platform's own.
+pub fn stdlib(cargo: &mut Cargo, flags: &[String]) -> Stdlib {
     if let Some((_, lib)) = cargo.var("CXXSTDLIB") {
         return Stdlib {
             name: if lib.is_empty() { None } else { Some(lib) },
             chosen: false,
         };
     }
+    let mut named = None;
+    for flag in flags {
+        match flag.as_str() {
+            "-stdlib=libc++" => named = Some("c++"),
+            "-stdlib=libstdc++" => named = Some("stdc++"),
+            _ => {}
+        }
+    }
     let name = if cargo.is("msvc") {
         None
+    } else if named.is_some() {
+        named
     } else if cargo.is("apple") || cargo.is("freebsd") || cargo.is("openbsd") {
         Some("c++")
     } else if cargo.is("android") {
@@ -113,20 +126,16 @@ pub fn archive(
     units: &Units,
     mut plugin: Option<PathBuf>,
 ) -> Result<(), String> {
-    let ar = cargo.var("AR");
-    let msvc = cargo.is("msvc");
-    let lib = out_dir.join(if msvc {
+    let ar = archiver::find(cargo, cxx);
+    let lib = out_dir.join(if cargo.is("msvc") {
         "zorvex_engine.lib"
     } else {
         "libzorvex_engine.a"
     });
     loop {
-        let mut cmd = Command::new(match &ar {
-            Some((_, ar)) => ar.as_str(),
-            None if msvc => "lib.exe",
-            None => "ar",
-        });
-        if msvc {
+        let mut cmd = Command::new(&ar.program);
+        with_env(&mut cmd, &ar.env);
+        if ar.lib_syntax {
             cmd.arg("/NOLOGO").arg(format!("/OUT:{}", lib.display()));
         } else {
             if let Some(plugin) = &plugin {

@@ -6,18 +6,25 @@
 // find the compiler, honour CXX, CXXFLAGS, AR and CXXSTDLIB in their
 // target-specific forms and a compiler cache in RUSTC_WRAPPER, spell flags
 // for the compiler's family, compile the units in parallel within cargo's
-// job budget, archive, and link the C++ runtime. It has no build dependencies, because such a crate and the crates
-// under it would be compiled first in every user's clean build, and its own
-// compile is on that build's critical path too: it is compiled unoptimized,
+// job budget, archive, and link the C++ runtime, keeping the compiler on the
+// host (host.rs). Its one build dependency, cc on Windows MSVC hosts alone,
+// finds Visual Studio (msvc.rs); elsewhere it has none, because such a crate
+// and the crates under it would be compiled first in every user's clean
+// build, and its own compile is on that build's critical path too: it is
+// compiled unoptimized,
 // and `for` loops stand where iterator adapters and closures would add 2% to
 // a two-core clean build. The measurements behind its choices are in
 // bench/log.md.
 
+mod archiver;
 mod cargo;
 mod compiler;
+mod hint;
+mod host;
 mod jobs;
 mod jobserver;
 mod link;
+mod msvc;
 mod probe;
 mod retry;
 mod text;
@@ -34,9 +41,13 @@ fn main() {
     let mut cargo = Cargo::from_env();
     match build(&mut cargo) {
         Ok(()) => print!("{}", cargo.finish()),
-        // One message and no panic: cargo shows it as the error.
+        // One message and no panic. Cargo shows it as a warning above its
+        // error, and again among the script's output: `cargo::error=` would
+        // be the error itself, but only from cargo 1.84 on, and older ones
+        // stop at it as a key they do not know.
         Err(message) => {
-            println!("cargo::error={message}");
+            println!("cargo:warning={message}");
+            eprintln!("{message}");
             process::exit(1);
         }
     }
@@ -63,9 +74,11 @@ fn build(cargo: &mut Cargo) -> Result<(), String> {
             cxx.tune = false;
         }
     }
-    let stdlib = link::stdlib(cargo);
+    let stdlib = link::stdlib(cargo, &flags);
     let mut queries = link::Queries::spawn(cargo, &cxx, &flags, &stdlib);
+    let machine = host::spawn_target_query(&cxx, &flags);
     jobs::compile(cargo, &cxx, &flags, &units, &out_dir)?;
+    host::check_target(machine, &cxx, &cargo.target)?;
     link::archive(cargo, &cxx, &out_dir, &units, queries.plugin())?;
     link::emit(cargo, &cxx, &out_dir, &units, queries.runtime(), stdlib);
 

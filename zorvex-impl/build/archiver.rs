@@ -1,11 +1,14 @@
 // Which archiver bundles the engine's objects, and in which of the two
 // syntaxes: `ar crs` or MSVC's `lib /OUT:`.
 
-use std::path::{Path, PathBuf};
+#[cfg(all(windows, target_env = "msvc"))]
+use std::path::Path;
+use std::path::PathBuf;
 
 use crate::cargo::Cargo;
-use crate::compiler::{find_program, stem, Cxx, Env};
-use crate::msvc::{is_clang_cl, lib_exe};
+#[cfg(all(windows, target_env = "msvc"))]
+use crate::compiler::find_program;
+use crate::compiler::{stem, Cxx, Env};
 
 pub struct Archiver {
     pub program: PathBuf,
@@ -29,29 +32,38 @@ pub fn find(cargo: &mut Cargo, cxx: &Cxx) -> Archiver {
     }
 }
 
-// The llvm-lib beside clang-cl, as cc takes it, else Visual Studio's lib.exe.
+// On a Windows MSVC host: the llvm-lib beside clang-cl, as cc takes it, else
+// Visual Studio's lib.exe.
+#[cfg(all(windows, target_env = "msvc"))]
 fn msvc_default(cargo: &Cargo, cxx: &Cxx) -> Archiver {
-    let clang_cl = if is_clang_cl(cxx) {
+    let clang_cl = if cxx.clang_cl {
         find_program(&cxx.name)
     } else {
         None
     };
     let llvm_lib = match clang_cl.as_deref().and_then(Path::parent) {
-        Some(dir) => dir.join(if cfg!(windows) {
-            "llvm-lib.exe"
-        } else {
-            "llvm-lib"
-        }),
+        Some(dir) => dir.join("llvm-lib.exe"),
         None => PathBuf::new(),
     };
     let (program, env) = if llvm_lib.is_file() {
         (llvm_lib, Vec::new())
     } else {
-        lib_exe(cargo)
+        crate::msvc::lib_exe(cargo)
     };
     Archiver {
         program,
         env,
+        lib_syntax: true,
+    }
+}
+
+// Elsewhere the target is never MSVC, as the proc macro is built for the
+// host; lib.exe is the name all the same.
+#[cfg(not(all(windows, target_env = "msvc")))]
+fn msvc_default(_: &Cargo, _: &Cxx) -> Archiver {
+    Archiver {
+        program: PathBuf::from("lib.exe"),
+        env: Vec::new(),
         lib_syntax: true,
     }
 }

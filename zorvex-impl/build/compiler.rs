@@ -25,6 +25,8 @@ pub struct Cxx {
     pub origin: String,
     pub msvc: bool,
     pub clang: bool,
+    // clang in cl's clothes: MSVC's flags, clang's target.
+    pub clang_cl: bool,
     // What Visual Studio's tools need where the shell did not set it up.
     pub env: Env,
     // Known to be GCC, from its version text, and given no level in CXX or
@@ -54,17 +56,54 @@ pub fn unusable(name: &str, origin: &str, why: &str) -> String {
 // The compiler CXX names, or else Visual Studio's on an MSVC host, or the
 // first of the usual ones on PATH.
 pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
-    let (origin, mut words, env) = match cargo.var("CXX") {
+    let var = cargo.var("CXX");
+    #[cfg(all(windows, target_env = "msvc"))]
+    let (var, env) = match var {
+        None => crate::msvc::find_cl(cargo)?,
+        var => (var, Vec::new()),
+    };
+    #[cfg(not(all(windows, target_env = "msvc")))]
+    let env = Vec::new();
+    let (origin, mut words) = match var {
         // An existing path is taken whole, so it may contain spaces.
-        Some((key, value)) if Path::new(&value).exists() => (key, vec![value], Vec::new()),
+        Some((key, value)) if Path::new(&value).exists() => (key, vec![value]),
         Some((key, value)) => {
             let mut words = Vec::new();
             split_words(&value, false, &mut words);
-            (key, words, Vec::new())
+            (key, words)
         }
-        #[cfg(all(windows, target_env = "msvc"))]
-        None if cargo.is("msvc") => crate::msvc::find_cl(cargo)?,
-        None => on_path(cargo)?,
+        None => {
+            let names: &[&str] = if cargo.is("msvc") {
+                &["cl.exe"]
+            } else {
+                &["c++", "g++", "clang++"]
+            };
+            let mut found = None;
+            for name in names {
+                if find_program(name).is_some() {
+                    found = Some(name.to_string());
+                    break;
+                }
+            }
+            let Some(name) = found else {
+                let mut looked = String::new();
+                for name in names {
+                    if !looked.is_empty() {
+                        looked += "`, `";
+                    }
+                    looked += name;
+                }
+                let vs = if cargo.is("msvc") {
+                    "Visual Studio and "
+                } else {
+                    ""
+                };
+                return Err(format!(
+                    "{NEEDS} and found none (looked for {vs}`{looked}` on PATH). {INSTALL}"
+                ));
+            };
+            (String::from("PATH"), vec![name])
+        }
     };
     if words.is_empty() {
         return Err(format!("{NEEDS}, and {origin} is empty. {INSTALL}"));
@@ -84,8 +123,9 @@ pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
     let family = stem(&lower);
     let msvc = has(family, "clang-cl") || family == "cl" || family.ends_with("-cl");
     let mut clang = !msvc && has(family, "clang");
+    let clang_cl = msvc && has(family, "clang");
     #[cfg(all(windows, target_env = "msvc"))]
-    let env = if msvc && env.is_empty() && has(family, "clang") {
+    let env = if clang_cl && env.is_empty() {
         crate::msvc::cl_env(cargo)
     } else {
         env
@@ -114,6 +154,7 @@ pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
         origin,
         msvc,
         clang,
+        clang_cl,
         env,
         tune,
     })
@@ -122,41 +163,6 @@ pub fn find(cargo: &mut Cargo) -> Result<Cxx, String> {
 // The variables a compiler of Visual Studio's needs, where it was found
 // rather than set up by the shell.
 pub type Env = Vec<(OsString, OsString)>;
-
-// The first of the usual compilers found on PATH: where it was found, its
-// name, and no variables of its own.
-pub fn on_path(cargo: &Cargo) -> Result<(String, Vec<String>, Env), String> {
-    let names: &[&str] = if cargo.is("msvc") {
-        &["cl.exe"]
-    } else {
-        &["c++", "g++", "clang++"]
-    };
-    let mut found = None;
-    for name in names {
-        if find_program(name).is_some() {
-            found = Some(name.to_string());
-            break;
-        }
-    }
-    let Some(name) = found else {
-        let mut looked = String::new();
-        for name in names {
-            if !looked.is_empty() {
-                looked += "`, `";
-            }
-            looked += name;
-        }
-        let vs = if cargo.is("msvc") {
-            "Visual Studio and "
-        } else {
-            ""
-        };
-        return Err(format!(
-            "{NEEDS} and found none (looked for {vs}`{looked}` on PATH). {INSTALL}"
-        ));
-    };
-    Ok((String::from("PATH"), vec![name], Vec::new()))
-}
 
 // The program's file name without a directory or `.exe`.
 pub fn stem(program: &str) -> &str {

@@ -8,13 +8,12 @@ use std::process::{Child, Command, Stdio};
 
 use crate::cargo::Cargo;
 use crate::compiler::{with_env, Cxx};
-use crate::msvc::is_clang_cl;
 use crate::text::{has, split_words};
 
 // Adds the flags that name the host to the compiler: clang's `--target` (as
 // cc passes it), and on macOS the oldest system to run on and the SDK.
 pub fn target_flags(cargo: &mut Cargo, cxx: &Cxx, flags: &mut Vec<String>) {
-    if cxx.clang || is_clang_cl(cxx) {
+    if cxx.clang || cxx.clang_cl {
         flags.push(format!("--target={}", clang_target(&cargo.target)));
     }
     // Only a macOS host builds a proc macro for macOS; elsewhere this code is
@@ -96,7 +95,7 @@ pub fn spawn_target_query(cxx: &Cxx, flags: &[String]) -> Option<Child> {
     let mut cmd = Command::new(&cxx.program);
     if cxx.clang {
         cmd.args(flags).arg("--print-target-triple");
-    } else if is_clang_cl(cxx) {
+    } else if cxx.clang_cl {
         cmd.args(flags).arg("/clang:--print-target-triple");
     } else if cxx.msvc {
         return None;
@@ -177,10 +176,7 @@ fn arch(triple: &str) -> &str {
         ("ppc64le", "powerpc64le"),
         ("riscv64gc", "riscv64"),
     ];
-    let first = match triple.split_once('-') {
-        Some((first, _)) => first,
-        None => triple,
-    };
+    let first = triple.split('-').next().unwrap_or(triple);
     for (alias, arch) in &ALIASES {
         if first == *alias {
             return arch;

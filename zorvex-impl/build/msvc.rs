@@ -9,21 +9,8 @@
 // is left out of the script's compile, which is on each clean build's
 // critical path.
 
-use crate::compiler::{stem, Cxx};
-use crate::text::has;
-
-pub fn is_clang_cl(cxx: &Cxx) -> bool {
-    cxx.msvc && has(stem(&cxx.name.to_ascii_lowercase()), "clang")
-}
-
 #[cfg(all(windows, target_env = "msvc"))]
 pub use visual_studio::{cl_env, find_cl, lib_exe};
-
-// Elsewhere there is no Visual Studio to ask.
-#[cfg(not(all(windows, target_env = "msvc")))]
-pub fn lib_exe(_: &crate::cargo::Cargo) -> (std::path::PathBuf, crate::compiler::Env) {
-    (std::path::PathBuf::from("lib.exe"), Vec::new())
-}
 
 #[cfg(all(windows, target_env = "msvc"))]
 mod visual_studio {
@@ -32,7 +19,7 @@ mod visual_studio {
 
     use super::prompt_mismatch;
     use crate::cargo::Cargo;
-    use crate::compiler::{on_path, Env};
+    use crate::compiler::Env;
 
     // A program of Visual Studio's, with the INCLUDE, LIB and PATH it needs
     // where the shell did not set them up.
@@ -61,11 +48,12 @@ mod visual_studio {
         }
     }
 
-    // Visual Studio's compiler for the host, else cl.exe on PATH, as
-    // compiler::find names compilers. A Developer Prompt set up for another
-    // machine is refused: its cl.exe would build objects that the proc macro
-    // cannot link.
-    pub fn find_cl(cargo: &mut Cargo) -> Result<(String, Vec<String>, Env), String> {
+    // Visual Studio's compiler for the host, as compiler::find takes CXX:
+    // where it came from and the path, with the variables it needs; none
+    // where Visual Studio has none, so that cl.exe is looked for on PATH. A
+    // Developer Prompt set up for another machine is refused: its cl.exe
+    // would build objects that the proc macro cannot link.
+    pub fn find_cl(cargo: &mut Cargo) -> Result<(Option<(String, String)>, Env), String> {
         watch(cargo);
         if let Ok(prompt) = env::var("VSCMD_ARG_TGT_ARCH") {
             if let Some(message) = prompt_mismatch(&prompt, &cargo.target) {
@@ -75,9 +63,9 @@ mod visual_studio {
         match find_tool(&cargo.target, "cl.exe") {
             Some(tool) => {
                 let path = tool.path.to_string_lossy().into_owned();
-                Ok((String::from("Visual Studio"), vec![path], tool.env))
+                Ok((Some((String::from("Visual Studio"), path)), tool.env))
             }
-            None => on_path(cargo),
+            None => Ok((None, Vec::new())),
         }
     }
 

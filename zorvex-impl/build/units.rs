@@ -34,10 +34,8 @@ const HOT: [&str; 7] = [
 // that an exception can pass through them.
 const HANDLER: &str = "unwind.cpp";
 
-// GCC's -O1 for the hot units, without the passes that cost their compile
-// time and buy the engine nothing: the hot unit compiles in about a fifth
-// fewer instructions and the engine runs as fast as at plain -O1. The passes
-// whose absence slows the engine stay on (bench/log.md).
+// GCC's -O1 without the passes that cost the hot units' compile time and buy
+// the engine no speed; what each one buys is in bench/log.md.
 const GCC_HOT: [&str; 27] = [
     "-O1",
     "-fno-tree-pta",
@@ -68,12 +66,9 @@ const GCC_HOT: [&str; 27] = [
     "-funwind-tables",
 ];
 
-// GCC's -Og for the other units, measured as a set the same way: GCC's -Og
-// keeps a static function with one caller out of line, and inlining it makes
-// the units cheaper to compile and the engine faster; the passes left out
-// cost compile time and buy nothing. The early inliner, frame pointer
-// omission and jump threading stay on: without them the units cost more to
-// compile (bench/log.md).
+// GCC's -Og with a function of one caller inlined, and without the passes
+// that cost compile time and buy no speed; what each one buys is in
+// bench/log.md.
 const GCC_COLD: [&str; 18] = [
     "-Og",
     "-finline-functions-called-once",

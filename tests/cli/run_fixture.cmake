@@ -7,7 +7,8 @@
 # exists, the exact --raw output. NAME.args, if present, holds more arguments,
 # one a line, that go before NAME.rs (an edition, other files). The fixture is
 # run from its own directory so diagnostics name it as NAME.rs. Without --raw
-# the status and diagnostics must be the same.
+# the status and diagnostics must be the same. EMULATOR, if set, is the
+# command that runs the tool (a cross build's qemu-user or wine).
 cmake_minimum_required(VERSION 3.16)
 
 get_filename_component(dir "${FIXTURE}" DIRECTORY)
@@ -44,7 +45,7 @@ foreach(mode raw formatted)
   else()
     set(args ${extra_args} "${file}")
   endif()
-  execute_process(COMMAND "${TOOL}" ${args}
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args}
     WORKING_DIRECTORY "${dir}"
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out

@@ -15,6 +15,7 @@
 
 #include "lexer.h"
 #include "run_file.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int usage_error() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zx::binary_stdio();
   zx::RunOptions options;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {

@@ -95,6 +95,7 @@ Cursor guessed_end(Cursor c) {
 
 struct Found {
   const Token* at;
+  size_t order;  // the place in the walk, so that sorting keeps one attribute's paths in order
   DeriveSite site;
 };
 
@@ -134,7 +135,8 @@ void visit_attributes(Cursor start, std::vector<Found>& found) {
     }
   }
   for (const auto& [attribute, path] : paths) {
-    found.push_back(Found{start.ptr(), DeriveSite{path, attribute, applicable, input}});
+    found.push_back(
+        Found{start.ptr(), found.size(), DeriveSite{path, attribute, applicable, input}});
   }
 }
 
@@ -179,8 +181,11 @@ std::vector<DeriveSite> find_derive_sites(const TokenBuffer& buffer) {
       c = t->next;
     }
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Found& a, const Found& b) { return a.at < b.at; });
+  // The order breaks ties, not std::stable_sort: libstdc++ 12 builds that on
+  // get_temporary_buffer, which clang 19 reports as deprecated.
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.at != b.at ? a.at < b.at : a.order < b.order;
+  });
   std::vector<DeriveSite> sites;
   sites.reserve(found.size());
   for (Found& f : found) sites.push_back(std::move(f.site));

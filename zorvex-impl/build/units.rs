@@ -188,7 +188,7 @@ impl Units {
 // The handler's source has a unit of its own, after the others. In compiler
 // instructions a hot source at GCC_HOT's level costs about what other code
 // of its size does at GCC_COLD's, but GCC spends a little longer on each, so
-// it weighs 1/16 more; at plain -O1 it would cost almost twice as much, so
+// it weighs 1/16 more; at plain -O1 it would cost about 1.4 times as much, so
 // hot and other sources never share a unit. Returns the units' texts, how
 // many of them at the front are hot, and which one is the handler's.
 fn deal(sources: &[(u64, PathBuf)]) -> (Vec<String>, usize, usize) {

@@ -1,8 +1,8 @@
 // Keeping the compiler on the host: a proc macro, and so the engine linked
 // into it, is always built for the machine the build runs on, whatever
 // target the rest of the build is for. Clang is told that machine, macOS
-// builds get its deployment target and SDK, and every compiler is asked once,
-// beside the compiles, which machine it builds for.
+// builds get its deployment target and SDK, and every compiler but cl.exe is
+// asked once, beside the compiles, which machine it builds for.
 
 use std::process::{Child, Command, Stdio};
 

@@ -11,10 +11,9 @@
 // finds Visual Studio (msvc.rs); elsewhere it has none, because such a crate
 // and the crates under it would be compiled first in every user's clean
 // build, and its own compile is on that build's critical path too: it is
-// compiled unoptimized,
-// and `for` loops stand where iterator adapters and closures would add 2% to
-// a two-core clean build. The measurements behind its choices are in
-// bench/log.md.
+// compiled unoptimized, and `for` loops stand where iterator adapters and
+// closures would add 2% to a two-core clean build. The measurements behind
+// its choices are in bench/log.md.
 
 mod archiver;
 mod cargo;
@@ -41,16 +40,42 @@ fn main() {
     let mut cargo = Cargo::from_env();
     match build(&mut cargo) {
         Ok(()) => print!("{}", cargo.finish()),
-        // One message and no panic. Cargo shows it as a warning above its
-        // error, and again among the script's output: `cargo::error=` would
-        // be the error itself, but only from cargo 1.84 on, and older ones
-        // stop at it as a key they do not know.
+        // One message and no panic, shown again among the script's output.
+        // From cargo 1.84 on, `cargo::error=` makes it the build's error;
+        // older cargo stops at that key as one it does not know, so there
+        // it is a warning above cargo's own error.
         Err(message) => {
-            println!("cargo:warning={message}");
+            let key = if cargo_has_error_key() {
+                "cargo::error"
+            } else {
+                "cargo:warning"
+            };
+            println!("{key}={message}");
             eprintln!("{message}");
             process::exit(1);
         }
     }
+}
+
+// Asked only once the build has failed, so a working build never runs it.
+fn cargo_has_error_key() -> bool {
+    let Some(cargo) = env::var_os("CARGO") else {
+        return false;
+    };
+    match process::Command::new(cargo).arg("-V").output() {
+        Ok(output) => has_error_key(&String::from_utf8_lossy(&output.stdout)),
+        Err(_) => false,
+    }
+}
+
+// `version` is what `cargo -V` prints: "cargo 1.84.0 (…)".
+fn has_error_key(version: &str) -> bool {
+    let number = version.split_whitespace().nth(1).unwrap_or("");
+    let mut parts = number
+        .split(['.', '-'])
+        .map(|part| part.parse::<u32>().unwrap_or(0));
+    let (major, minor) = (parts.next().unwrap_or(0), parts.next().unwrap_or(0));
+    major > 1 || (major == 1 && minor >= 84)
 }
 
 fn build(cargo: &mut Cargo) -> Result<(), String> {
@@ -84,4 +109,25 @@ fn build(cargo: &mut Cargo) -> Result<(), String> {
 
     join.finish(cargo);
     Ok(())
+}
+
+#[cfg(test)]
+mod tests {
+    use super::has_error_key;
+
+    #[test]
+    fn error_key_from_cargo_1_84() {
+        for (version, expected) in [
+            ("cargo 1.84.0 (66221abde 2024-11-19)", true),
+            ("cargo 1.95.0 (f2d3ce0bd 2026-03-21)", true),
+            ("cargo 1.86.0-nightly (cecde95c1 2025-01-24)", true),
+            ("cargo 2.0.0", true),
+            ("cargo 1.83.0 (5ffbef321 2024-10-29)", false),
+            ("cargo 1.81.0 (2dbb1af80 2024-08-20)", false),
+            ("", false),
+            ("something else", false),
+        ] {
+            assert_eq!(has_error_key(version), expected, "{version:?}");
+        }
+    }
 }

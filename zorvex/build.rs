@@ -51,5 +51,10 @@ fn probe(name: &str, source: &str) -> bool {
     if let Some(target) = env::var_os("TARGET") {
         cmd.arg("--target").arg(target);
     }
+    // The crate is compiled with these flags too (a list of allowed
+    // features, say), so the probe must see them to answer for the crate.
+    if let Ok(flags) = env::var("CARGO_ENCODED_RUSTFLAGS") {
+        cmd.args(flags.split('\x1f').filter(|flag| !flag.is_empty()));
+    }
     matches!(cmd.status(), Ok(status) if status.success())
 }

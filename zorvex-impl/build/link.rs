@@ -218,7 +218,7 @@ pub fn emit(
 // a shared object of its own.
 fn links_shared(cxx: &Cxx, dir: &Path, object: &Path, out_dir: &Path) -> bool {
     let mut cmd = Command::new(&cxx.program);
-    cmd.args(&cxx.args)
+    cmd.args(&cxx.args[..])
         .arg("-shared")
         .arg("-nostdlib")
         .arg("-o")

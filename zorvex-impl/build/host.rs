@@ -78,7 +78,10 @@ mod apple {
             .stderr(Stdio::null())
             .output()
             .ok()?;
-        let path = String::from_utf8(output.stdout).ok()?.trim().to_string();
+        let path = String::from_utf8(output.stdout)
+            .ok()?
+            .trim_ascii()
+            .to_string();
         if output.status.success() && !path.is_empty() {
             Some(path)
         } else {

@@ -111,7 +111,10 @@ fn queried_file(query: Option<Child>) -> Option<PathBuf> {
     if !output.status.success() {
         return None;
     }
-    let path = PathBuf::from(String::from_utf8(output.stdout).ok()?.trim());
+    // Only ASCII whitespace is trimmed here and from the archiver's output:
+    // `trim`'s Unicode searcher would be compiled into this script for them
+    // alone.
+    let path = PathBuf::from(String::from_utf8(output.stdout).ok()?.trim_ascii());
     if path.is_absolute() && path.is_file() {
         Some(path)
     } else {
@@ -156,7 +159,7 @@ pub fn archive(
                 plugin = None;
                 continue;
             }
-            Ok(o) => String::from_utf8_lossy(&o.stderr).trim().to_string(),
+            Ok(o) => String::from_utf8_lossy(&o.stderr).trim_ascii().to_string(),
             Err(e) => format!(
                 "{:?} could not be run: {e} (set AR to the archiver)",
                 cmd.get_program()

@@ -56,8 +56,8 @@ std::optional<std::wstring> find_on_path(const std::wstring& name) {
 }
 
 // One argument as the C runtime's parser (CommandLineToArgvW) reads it back:
-// quoted when it holds a space, a tab or a quote, with backslashes doubled
-// only where they precede a quote.
+// quoted when it is empty or holds white space or a quote, with backslashes
+// doubled only where they precede a quote.
 void append_quoted(std::wstring& line, const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
     line += arg;

@@ -261,11 +261,6 @@ mod imp {
         }
     }
 
-    #[cfg(not(any(test, not(target_os = "linux"))))]
-    fn inherited(_fd: &str) -> Option<File> {
-        None
-    }
-
     impl Client {
         pub fn try_acquire(&mut self) -> Option<u8> {
             // SAFETY: the handle is open until the client is dropped.
@@ -295,11 +290,6 @@ mod imp {
     pub struct Client;
 
     pub fn open(_auth: &str) -> Option<Client> {
-        None
-    }
-
-    #[cfg(not(any(test, not(target_os = "linux"))))]
-    fn inherited(_fd: &str) -> Option<File> {
         None
     }
 

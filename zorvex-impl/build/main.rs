@@ -12,8 +12,8 @@
 // and the crates under it would be compiled first in every user's clean
 // build, and its own compile is on that build's critical path too: it is
 // compiled unoptimized, and `for` loops stand where iterator adapters and
-// closures would add 2% to a two-core clean build. The measurements behind
-// its choices are in bench/log.md.
+// closures would lengthen that build. The measurements behind its choices
+// are in bench/log.md.
 
 mod archiver;
 mod cargo;

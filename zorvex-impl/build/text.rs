@@ -1,6 +1,6 @@
-// Two string operations of the standard library, written out: the standard
-// ones would add 10 ms to this script's compile between them, 1% of a
-// two-core clean build (bench/log.md).
+// Two string operations of the standard library, written out: the generic
+// searchers behind the standard ones would lengthen this script's compile,
+// which every clean build waits for (bench/log.md).
 
 // Whether `text` contains `part`, as `str::contains` says.
 pub fn has(text: &str, part: &str) -> bool {

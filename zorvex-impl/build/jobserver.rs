@@ -51,7 +51,7 @@ mod imp {
     // through /proc, as a file of this script's own that it can read without
     // blocking; elsewhere opening /dev/fd/N shares the one open file of every
     // client, whose mode is not this script's to change.
-    const LINUX_NONBLOCK: Option<i32> = if cfg!(all(
+    pub(super) const LINUX_NONBLOCK: Option<i32> = if cfg!(all(
         target_os = "linux",
         any(
             target_arch = "x86",
@@ -312,7 +312,7 @@ mod tests {
     use std::os::unix::io::AsRawFd;
     use std::process::Command;
 
-    use super::imp::open_with;
+    use super::imp::{open_with, LINUX_NONBLOCK};
 
     const TOKENS: &[u8] = b"+-*";
 
@@ -336,11 +336,7 @@ mod tests {
             .write(true)
             .open(&fifo)
             .unwrap();
-        let linux = if cfg!(target_os = "linux") {
-            Some(0o4000)
-        } else {
-            None
-        };
+        let linux = LINUX_NONBLOCK;
         let cases = [
             (&fifo_auth, None),
             (&fifo_auth, linux),

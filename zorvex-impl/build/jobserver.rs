@@ -150,14 +150,16 @@ mod imp {
 
     const POLLIN: c_short = 1;
 
-    // nfds_t: unsigned int on Apple's systems and the BSDs, unsigned long on
-    // the others.
+    // nfds_t: unsigned int on Apple's systems, the BSDs, Android (bionic)
+    // and QNX, unsigned long on the others.
     #[cfg(any(
         target_vendor = "apple",
         target_os = "freebsd",
         target_os = "dragonfly",
         target_os = "netbsd",
-        target_os = "openbsd"
+        target_os = "openbsd",
+        target_os = "android",
+        target_os = "nto"
     ))]
     type NFds = std::os::raw::c_uint;
     #[cfg(not(any(
@@ -165,7 +167,9 @@ mod imp {
         target_os = "freebsd",
         target_os = "dragonfly",
         target_os = "netbsd",
-        target_os = "openbsd"
+        target_os = "openbsd",
+        target_os = "android",
+        target_os = "nto"
     )))]
     type NFds = std::os::raw::c_ulong;
 
